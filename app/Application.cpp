@@ -1,0 +1,58 @@
+#include "Application.h"
+
+#include "ApplicationTexts.h"
+#include "Cp1252.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+void TQtMessageBoxes::ShowMessage(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, caption, text);
+    QPushButton* ok = box.addButton(QStringLiteral("&Ok"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        box.move(screen->availableGeometry().center() - box.rect().center());
+    box.exec();
+}
+
+void TQtMessageBoxes::ShowError(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+    box.exec();
+}
+
+TApplication::TApplication(std::string title, std::unique_ptr<TMessageBoxes> boxes)
+    : title_(std::move(title)), boxes_(std::move(boxes))
+{
+}
+
+void TApplication::ShowMessage(const std::string& text)
+{
+    boxes_->ShowMessage(FromCp1252(title_), FromCp1252(text));
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    boxes_->ShowError(FromCp1252(title_), FromCp1252(ErrorBoxText(error.what())));
+}
+
+void TApplication::ShowUnknownException() noexcept
+{
+    try {
+        boxes_->ShowError(FromCp1252(title_), QStringLiteral("Unknown error."));
+    } catch (...) {
+        // Nothing sensible is left to do; the loop goes on.
+    }
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    QCoreApplication::exit(0);
+}

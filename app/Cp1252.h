@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+#include <string_view>
+
+// The program's texts are single-byte Windows-1252; Qt shows Unicode.
+QString FromCp1252(std::string_view text);

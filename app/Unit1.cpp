@@ -1,0 +1,132 @@
+#include "Unit1.h"
+
+#include "SettingsFile.h"
+#include "ui_Unit1.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+const std::string PlaceholderBarcode = "0000000000000";
+const QSize OuterSize(544, 375);
+
+// The code with the mask "00000000000": at least eleven digits, zero-padded
+// on the left, a "-" in front of a negative value.
+std::string FormatCodeMask(std::int32_t code)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%011lld", std::llabs(static_cast<long long>(code)));
+    return (code < 0 ? "-" : "") + std::string(digits);
+}
+
+std::unique_ptr<Ui::TForm1> SetUp(QWidget& form)
+{
+    auto ui = std::make_unique<Ui::TForm1>();
+    ui->setupUi(&form);
+    form.setBackgroundRole(QPalette::Button);
+    return ui;
+}
+}
+
+TForm1::TForm1(TApplication& application, QWidget* parent)
+    : QWidget(parent),
+      ui_(SetUp(*this)),
+      application_(application),
+      Button1(ui_->Button1),
+      IBDatabase1("D:\\Projetos\\Brevant 3\\Tovarind.GDB", LoginParamsFromEnvironment(), 3),
+      IBTransaction1(IBDatabase1),
+      Produto(IBDatabase1, IBTransaction1, "PRODUTO", 1000),
+      ProdutoCODIGO(Produto, "CODIGO"),
+      ProdutoFILIAL(Produto, "FILIAL"),
+      ProdutoCODIGOBARRA(Produto, "CODIGOBARRA", 13)
+{
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { application_.HandleEvent([this] { Button1Click(Button1); }); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (placed_)
+        return;
+    placed_ = true;
+    // The designed size is the outer one, frame included; the window opens
+    // centred on the screen rather than at its designed position.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    resize(OuterSize.shrunkBy(frame));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect outer(QPoint(), OuterSize);
+        move(screen->availableGeometry().center() - outer.center());
+    }
+}
+
+void TForm1::Button1Click(QObject* /*Sender*/)
+{
+    // The database named on the settings file's first line; an empty first
+    // line keeps the current name and lets the table connect.
+    const auto lines = ReadTextFileLines(SettingsFilePath());
+    if (!lines.empty() && !lines.front().empty()) {
+        const std::string& databaseName = lines.front();
+        IBDatabase1.SetDatabaseName(databaseName);
+        try {
+            IBDatabase1.Open();
+            IBTransaction1.SetActive(true);
+        } catch (const std::exception&) {
+            application_.ShowMessage("O arquivo " + databaseName + " " + "\xE9 inv\xE1lido");
+            application_.Terminate();
+            return;
+        }
+    }
+
+    // A product with a negative code keeps its placeholder: its stem would
+    // not be a barcode. The user is told how many were left so.
+    long negativeCodes = 0;
+    Produto.Open();
+    Produto.First();
+    while (!Produto.Eof()) {
+        if (ProdutoCODIGOBARRA.AsString() == PlaceholderBarcode) {
+            const std::int32_t code = ProdutoCODIGO.AsInteger();
+            if (code < 0) {
+                ++negativeCodes;
+            } else {
+                Produto.Edit();
+                ProdutoCODIGOBARRA.SetAsString("7" + FormatCodeMask(code));
+                const std::string stem = ProdutoCODIGOBARRA.AsString();
+                std::string checkDigit;
+                DefineEAN13(stem, checkDigit);
+                ProdutoCODIGOBARRA.SetAsString(stem + checkDigit);
+            }
+        }
+        Produto.Next();
+    }
+    IBTransaction1.CommitRetaining();
+
+    if (negativeCodes == 0)
+        application_.ShowMessage("Acabou");
+    else
+        application_.ShowMessage("Acabou\n" + std::to_string(negativeCodes) + " produto(s) com c\xF3" "digo negativo " +
+                                 "ficaram sem c\xF3" "digo de barras.");
+}
+
+void TForm1::DefineEAN13(const std::string& code, std::string& result)
+{
+    result = "Erro";
+    for (char c : code) {
+        if (c < '0' || c > '9')
+            return;
+    }
+    if (code.size() != 12)
+        return;
+    int sum = 0;
+    for (std::size_t i = 0; i < 12; ++i)
+        sum += (code[i] - '0') * (i % 2 == 0 ? 1 : 3);
+    result = std::string(1, static_cast<char>('0' + (10 - sum % 10) % 10));
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Application.h"
+#include "IBDatabase.h"
+#include "IBField.h"
+#include "IBTable.h"
+#include "IBTransaction.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QPushButton;
+namespace Ui { class TForm1; }
+
+// The main window: one Ok button that gives every product still carrying the
+// placeholder barcode a real EAN-13 code. The components are members, built
+// with the window and destroyed with it, last created first destroyed: the
+// table (an unwritten edit is dropped), then the transaction (committed if
+// still running), then the connection.
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(TApplication& application, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+private:
+    std::unique_ptr<Ui::TForm1> ui_;
+    TApplication& application_;
+
+public:
+    QPushButton* const Button1;
+    TIBDatabase IBDatabase1;
+    TIBTransaction IBTransaction1;
+    TIBTable Produto;
+    TIntegerField ProdutoCODIGO;
+    TIntegerField ProdutoFILIAL;
+    TStringField ProdutoCODIGOBARRA;
+
+    void Button1Click(QObject* Sender);
+    // The EAN-13 check digit of twelve decimal digits, "0" to "9"; "Erro"
+    // for any other input. Never raises.
+    static void DefineEAN13(const std::string& code, std::string& result);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool placed_ = false;
+};

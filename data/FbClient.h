@@ -1,0 +1,12 @@
+#pragma once
+
+namespace Firebird { class IMaster; }
+
+// The Firebird client library is loaded at run time, on first use, so the
+// program starts and shows its window on a machine without it. The
+// environment variable FBCLIENT may name the library file; otherwise the
+// usual names are tried. A library that cannot be loaded raises EIBError.
+namespace FbClient
+{
+Firebird::IMaster& Master();
+}

@@ -1,0 +1,112 @@
+#include "IBDatabase.h"
+
+#include "IBTransaction.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace
+{
+// Reads "key=value" entries into a database parameter block. Only the
+// login entries are known; anything else is a configuration mistake.
+void AddParam(FbStatus& status, Firebird::IXpbBuilder& dpb, const std::string& entry)
+{
+    const auto equals = entry.find('=');
+    const std::string key = entry.substr(0, equals);
+    const std::string value = equals == std::string::npos ? std::string() : entry.substr(equals + 1);
+    if (key == "user_name")
+        dpb.insertString(&status, isc_dpb_user_name, value.c_str());
+    else if (key == "password")
+        dpb.insertString(&status, isc_dpb_password, value.c_str());
+    else
+        throw EIBError("unknown connection parameter: " + key, 0);
+}
+}
+
+std::vector<std::string> LoginParamsFromEnvironment()
+{
+    const char* user = std::getenv("ISC_USER");
+    std::vector<std::string> params{std::string("user_name=") + (user && *user ? user : "SYSDBA")};
+    if (const char* password = std::getenv("ISC_PASSWORD"))
+        params.push_back(std::string("password=") + password);
+    return params;
+}
+
+TIBDatabase::TIBDatabase(std::string databaseName, std::vector<std::string> params, unsigned short sqlDialect)
+    : databaseName_(std::move(databaseName)), params_(std::move(params)), sqlDialect_(sqlDialect)
+{
+}
+
+TIBDatabase::~TIBDatabase()
+{
+    if (!attachment_)
+        return;
+    try {
+        FbStatus status;
+        attachment_->detach(&status);
+        attachment_.Forget();
+    } catch (...) {
+        // The handle is released below; the server drops the attachment.
+    }
+}
+
+void TIBDatabase::SetDatabaseName(const std::string& name)
+{
+    if (name == databaseName_)
+        return;
+    if (Connected())
+        Close();
+    databaseName_ = name;
+}
+
+void TIBDatabase::Open()
+{
+    if (Connected())
+        return;
+    auto& master = FbClient::Master();
+    FbStatus status;
+    FbRef<Firebird::IXpbBuilder> dpb(
+        master.getUtilInterface()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
+    for (const auto& entry : params_)
+        AddParam(status, *dpb.get(), entry);
+    dpb->insertInt(&status, isc_dpb_sql_dialect, sqlDialect_);
+
+    FbRef<Firebird::IProvider> provider(master.getDispatcher());
+    attachment_.Reset(provider->attachDatabase(&status, databaseName_.c_str(), dpb->getBufferLength(&status),
+                                               dpb->getBuffer(&status)));
+}
+
+void TIBDatabase::Close()
+{
+    if (!Connected())
+        return;
+    for (TIBTransaction* transaction : transactions_)
+        transaction->EndForDisconnect();
+    try {
+        FbStatus status;
+        attachment_->detach(&status);
+        attachment_.Forget();
+    } catch (...) {
+        // A connection that cannot detach (a lost server, say) is dropped
+        // all the same, so the next open starts afresh.
+        attachment_.Reset();
+        throw;
+    }
+}
+
+Firebird::IAttachment* TIBDatabase::Handle() const
+{
+    if (!attachment_)
+        throw EIBError("Database not open", 0);
+    return attachment_.get();
+}
+
+void TIBDatabase::AddTransaction(TIBTransaction& transaction)
+{
+    transactions_.push_back(&transaction);
+}
+
+void TIBDatabase::RemoveTransaction(TIBTransaction& transaction)
+{
+    std::erase(transactions_, &transaction);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "FbHandle.h"
+
+#include <vector>
+
+class TIBDatabase;
+class TIBTable;
+
+// One transaction on its default database, started with an empty
+// parameter block so the server's defaults decide isolation, lock
+// resolution and access mode. Its end action is commit: a transaction still
+// running when the connection closes or the component is destroyed is
+// committed (and rolled back, silently, if that commit fails).
+class TIBTransaction
+{
+public:
+    explicit TIBTransaction(TIBDatabase& defaultDatabase);
+    ~TIBTransaction();
+    TIBTransaction(const TIBTransaction&) = delete;
+    TIBTransaction& operator=(const TIBTransaction&) = delete;
+
+    TIBDatabase& DefaultDatabase() const { return database_; }
+
+    bool InTransaction() const { return static_cast<bool>(transaction_); }
+    void StartTransaction();
+    // Starts the transaction unless it is already running.
+    void SetActive(bool active);
+    // Commit and rollback close the tables working in the transaction first.
+    void Commit();
+    void Rollback();
+    // Makes the work durable and goes on in the same context; open
+    // cursors stay open.
+    void CommitRetaining();
+
+    Firebird::ITransaction* Handle() const;
+
+    // Called by the connection before it detaches.
+    void EndForDisconnect();
+
+    void AddTable(TIBTable& table);
+    void RemoveTable(TIBTable& table);
+
+private:
+    void CloseTables();
+
+    TIBDatabase& database_;
+    FbRef<Firebird::ITransaction> transaction_;
+    std::vector<TIBTable*> tables_;
+};
