@@ -6,12 +6,12 @@
 #include "IBTable.h"
 #include "IBTransaction.h"
 
+#include <QPushButton>
 #include <QWidget>
 
 #include <memory>
 #include <string>
 
-class QPushButton;
 namespace Ui { class TForm1; }
 
 // The main window: one Ok button that gives every product still carrying the

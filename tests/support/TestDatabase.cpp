@@ -1,0 +1,217 @@
+#include "TestDatabase.h"
+
+#include "FbHandle.h"
+#include "FbMessage.h"
+#include "IBDatabase.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+using namespace Firebird;
+
+FbRef<IXpbBuilder> LoginBlock(FbStatus& status, bool forCreate)
+{
+    FbRef<IXpbBuilder> dpb(FbClient::Master().getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0));
+    for (const auto& entry : LoginParamsFromEnvironment()) {
+        const auto equals = entry.find('=');
+        const std::string value = entry.substr(equals + 1);
+        dpb->insertString(&status, entry.starts_with("user_name=") ? isc_dpb_user_name : isc_dpb_password,
+                          value.c_str());
+    }
+    dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
+    if (forCreate)
+        dpb->insertInt(&status, isc_dpb_page_size, 8192);
+    return dpb;
+}
+
+// One attachment and one transaction, committed by Commit() and otherwise
+// rolled back when the session goes.
+class TSession
+{
+public:
+    explicit TSession(const std::string& name)
+    {
+        FbStatus status;
+        auto dpb = LoginBlock(status, false);
+        FbRef<IProvider> provider(FbClient::Master().getDispatcher());
+        attachment.Reset(provider->attachDatabase(&status, name.c_str(), dpb->getBufferLength(&status),
+                                                  dpb->getBuffer(&status)));
+        transaction.Reset(attachment->startTransaction(&status, 0, nullptr));
+    }
+    ~TSession()
+    {
+        FbStatus status;
+        try {
+            if (transaction) {
+                transaction->rollback(&status);
+                transaction.Forget();
+            }
+            attachment->detach(&status);
+            attachment.Forget();
+        } catch (...) {
+        }
+    }
+    void Commit()
+    {
+        FbStatus status;
+        transaction->commit(&status);
+        transaction.Forget();
+    }
+
+    FbRef<IAttachment> attachment;
+    FbRef<ITransaction> transaction;
+};
+
+std::string ReadBlob(IAttachment& attachment, ITransaction& transaction, std::string_view id)
+{
+    FbStatus status;
+    ISC_QUAD quad;
+    std::memcpy(&quad, id.data(), sizeof quad);
+    FbRef<IBlob> blob(attachment.openBlob(&status, &transaction, &quad, 0, nullptr));
+    std::string content;
+    char buffer[4096];
+    for (;;) {
+        unsigned got = 0;
+        const int result = blob->getSegment(&status, sizeof buffer, buffer, &got);
+        if (result != IStatus::RESULT_OK && result != IStatus::RESULT_SEGMENT)
+            break;
+        content.append(buffer, got);
+    }
+    blob->close(&status);
+    blob.Forget();
+    return content;
+}
+}
+
+std::optional<std::string> TestServer()
+{
+    const char* server = std::getenv("FB_TEST_SERVER");
+    if (!server || !*server)
+        return std::nullopt;
+    return std::string(server);
+}
+
+TTestDatabase TTestDatabase::CreateEmbedded(const std::filesystem::path& file)
+{
+    return Create(file.string());
+}
+
+TTestDatabase TTestDatabase::CreateOnServer(const std::filesystem::path& file)
+{
+    return Create(TestServer().value_or("localhost") + ":" + file.string());
+}
+
+TTestDatabase TTestDatabase::Create(const std::string& connectionName)
+{
+    FbStatus status;
+    auto dpb = LoginBlock(status, true);
+    FbRef<IProvider> provider(FbClient::Master().getDispatcher());
+    FbRef<IAttachment> attachment(provider->createDatabase(&status, connectionName.c_str(),
+                                                           dpb->getBufferLength(&status), dpb->getBuffer(&status)));
+    attachment->detach(&status);
+    attachment.Forget();
+    return TTestDatabase(connectionName);
+}
+
+std::vector<std::string> SplitScript(const std::string& script)
+{
+    std::vector<std::string> statements;
+    std::string terminator = ";";
+    std::string current;
+    std::istringstream lines(script);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string first, second, third;
+        words >> first >> second >> third;
+        if (current.empty() && (first == "SET" || first == "set") && (second == "TERM" || second == "term")) {
+            terminator = third.substr(0, third.size() - terminator.size());
+            continue;
+        }
+        if (current.empty() && first.starts_with("--"))
+            continue;
+        current += line + "\n";
+        const auto end = current.find_last_not_of(" \t\r\n");
+        if (end != std::string::npos && current.compare(end + 1 - terminator.size(), terminator.size(), terminator) == 0) {
+            statements.push_back(current.substr(0, end + 1 - terminator.size()));
+            current.clear();
+        }
+    }
+    if (current.find_first_not_of(" \t\r\n") != std::string::npos)
+        statements.push_back(current);
+    return statements;
+}
+
+void TTestDatabase::ExecuteScript(const std::string& script) const
+{
+    TSession session(connectionName_);
+    FbStatus status;
+    for (const auto& statement : SplitScript(script)) {
+        const std::string upper = statement.substr(statement.find_first_not_of(" \t\r\n"), 6);
+        if (upper == "COMMIT" || upper == "commit") {
+            session.transaction->commitRetaining(&status);
+            continue;
+        }
+        session.attachment->execute(&status, session.transaction.get(), 0, statement.c_str(), 3, nullptr, nullptr,
+                                    nullptr, nullptr);
+    }
+    session.Commit();
+}
+
+void TTestDatabase::LoadFixture(const std::string& fileName) const
+{
+    std::ifstream in(std::filesystem::path(TEST_FIXTURE_DIR) / fileName, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("missing fixture " + fileName);
+    std::ostringstream content;
+    content << in.rdbuf();
+    ExecuteScript(content.str());
+}
+
+std::vector<TRow> TTestDatabase::Query(const std::string& sql) const
+{
+    TSession session(connectionName_);
+    FbStatus status;
+    FbRef<IStatement> statement(session.attachment->prepare(&status, session.transaction.get(), 0, sql.c_str(), 3,
+                                                            IStatement::PREPARE_PREFETCH_METADATA));
+    FbRef<IMessageMetadata> declared(statement->getOutputMetadata(&status));
+    const unsigned count = declared->getCount(&status);
+    std::vector<TValueKind> kinds;
+    std::vector<bool> blobs;
+    for (unsigned i = 0; i < count; ++i) {
+        const bool blob = (declared->getType(&status, i) & ~1u) == SQL_BLOB;
+        blobs.push_back(blob);
+        kinds.push_back(blob ? TValueKind::Raw : TValueKind::Text);
+    }
+    TFbMessage output(CoerceMetadata(*declared, kinds, std::vector<unsigned>(count, 64)));
+    FbRef<IResultSet> cursor(statement->openCursor(&status, session.transaction.get(), nullptr, nullptr,
+                                                   output.Metadata(), 0));
+    std::vector<TRow> rows;
+    while (cursor->fetchNext(&status, output.Buffer()) == IStatus::RESULT_OK) {
+        TRow row;
+        for (unsigned i = 0; i < count; ++i) {
+            if (output.IsNull(i))
+                row.emplace_back(std::nullopt);
+            else if (blobs[i])
+                row.emplace_back(ReadBlob(*session.attachment, *session.transaction, output.Bytes(i)));
+            else
+                row.emplace_back(std::string(output.Text(i)));
+        }
+        rows.push_back(std::move(row));
+    }
+    cursor->close(&status);
+    cursor.Forget();
+    return rows;
+}
+
+std::optional<std::string> TTestDatabase::Scalar(const std::string& sql) const
+{
+    const auto rows = Query(sql);
+    if (rows.size() != 1 || rows.front().size() != 1)
+        throw std::runtime_error("expected one value from: " + sql);
+    return rows.front().front();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The Firebird server the remote tests use, from the environment the test
+// script sets: FB_TEST_SERVER (e.g. "localhost"), with ISC_USER and
+// ISC_PASSWORD as the credentials. Empty when no server was provided.
+std::optional<std::string> TestServer();
+
+// Skips the test when no server was provided, or fails it under CI, where
+// the server tests must run.
+#define REQUIRE_TEST_SERVER()                                                                    \
+    do {                                                                                         \
+        if (!TestServer()) {                                                                     \
+            if (std::getenv("CI"))                                                               \
+                FAIL() << "FB_TEST_SERVER is not set: the server tests must run under CI";      \
+            GTEST_SKIP() << "FB_TEST_SERVER not set; run through scripts/test";                  \
+        }                                                                                        \
+    } while (0)
+
+using TRow = std::vector<std::optional<std::string>>;
+
+// A throw-away database made through the client library, with helpers to
+// load fixtures and to read rows back as text (NULL as no value, blobs as
+// their contents). Every call attaches, works in one transaction, commits
+// and detaches, so it sees only committed data.
+class TTestDatabase
+{
+public:
+    // A database file opened in-process by the embedded engine.
+    static TTestDatabase CreateEmbedded(const std::filesystem::path& file);
+    // The same, but created and reached through the test server.
+    static TTestDatabase CreateOnServer(const std::filesystem::path& file);
+
+    // What the settings file names to reach this database.
+    const std::string& ConnectionName() const { return connectionName_; }
+
+    // Statements ending in ";" (or the terminator set by SET TERM), all in
+    // one transaction.
+    void ExecuteScript(const std::string& script) const;
+    // A script from tests/fixtures.
+    void LoadFixture(const std::string& fileName) const;
+    std::vector<TRow> Query(const std::string& sql) const;
+    // The single value of a one-row, one-column query.
+    std::optional<std::string> Scalar(const std::string& sql) const;
+
+private:
+    explicit TTestDatabase(std::string connectionName) : connectionName_(std::move(connectionName)) {}
+    static TTestDatabase Create(const std::string& connectionName);
+
+    std::string connectionName_;
+};
+
+// The statements of a script, split at the current terminator; SET TERM
+// lines change it and are not statements themselves.
+std::vector<std::string> SplitScript(const std::string& script);
