@@ -1,0 +1,18 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+// One measured run, made in a process of its own so every run starts cold
+// and its memory figures are its own. Results come back as key=value lines.
+using TFigures = std::map<std::string, double>;
+
+// In the child: the reference block on a database.
+TFigures MeasureReference(const std::string& connectionName);
+// In the child: two presses of Ok through the real window, the settings
+// file in workFolder naming the database.
+TFigures MeasureWindowPass(const std::string& connectionName, const std::string& workFolder);
+
+// Resident and peak resident memory of this process, in bytes.
+double ResidentBytes();
+double PeakResidentBytes();

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+// The same walk and update done inside the engine by one server-side block:
+// a FOR SELECT in primary-key order that gives each placeholder row the
+// barcode the window would give it. Attaches, runs, commits, detaches.
+void RunReferencePass(const std::string& connectionName);
+
+// Count, placeholder count and a digest of (CODIGO, FILIAL, CODIGOBARRA)
+// over the whole table in key order: two databases with the same digest hold
+// the same barcodes row for row.
+struct TTableDigest
+{
+    long long rows = 0;
+    long long placeholders = 0;
+    unsigned long long hash = 0;
+    bool operator==(const TTableDigest&) const = default;
+};
+TTableDigest DigestProducts(const std::string& connectionName);
