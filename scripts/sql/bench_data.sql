@@ -5,11 +5,15 @@
 --   sed 's/@ROWS@/100000/' scripts/sql/bench_data.sql > /tmp/bench.sql
 --   isql-fb -q -user SYSDBA -i /tmp/bench.sql /path/to/bench.fdb
 --
--- The PRODUTO table must exist and be empty. Products get CODIGO
--- 1 .. ceil(N / 2) and each one exists in branches 1 and 2, so N rows are
--- created in all (for an odd N the last product exists in branch 1 only).
--- Rows are inserted in primary key order. All values are computed from the
--- product number, so the data is the same on every run.
+-- The PRODUTO table must exist and be empty. For large N create it without
+-- its seven secondary indexes (primary key only) and build them afterwards
+-- with scripts/sql/bench_indexes.sql: loading with the indexes in place is
+-- two to three times slower.
+--
+-- Products get CODIGO 1 .. ceil(N / 2) and each one exists in branches 1
+-- and 2, so N rows are created in all (for an odd N the last product exists
+-- in branch 1 only). Rows are inserted in primary key order. All values are
+-- computed from the product number, so the data is the same on every run.
 --
 -- CODIGOBARRA: about 30% the placeholder '0000000000000', 10% NULL and the
 -- rest valid EAN-13 codes with prefix 789, unique per product (the two

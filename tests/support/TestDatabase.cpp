@@ -124,19 +124,28 @@ std::vector<std::string> SplitScript(const std::string& script)
     std::string current;
     std::istringstream lines(script);
     std::string line;
+    const auto isBlank = [](const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; };
     while (std::getline(lines, line)) {
         std::istringstream words(line);
-        std::string first, second, third;
-        words >> first >> second >> third;
-        if (current.empty() && (first == "SET" || first == "set") && (second == "TERM" || second == "term")) {
-            terminator = third.substr(0, third.size() - terminator.size());
+        std::string first, second;
+        words >> first >> second;
+        if (isBlank(current) && (first == "SET" || first == "set") && (second == "TERM" || second == "term")) {
+            // "SET TERM ^ ;" or "SET TERM ^;": the new terminator, then the old one.
+            std::string rest;
+            std::getline(words, rest);
+            rest = rest.substr(0, rest.rfind(terminator));
+            rest.erase(0, rest.find_first_not_of(" \t"));
+            rest.erase(rest.find_last_not_of(" \t\r") + 1);
+            terminator = rest;
+            current.clear();
             continue;
         }
-        if (current.empty() && first.starts_with("--"))
+        if (isBlank(current) && first.starts_with("--"))
             continue;
         current += line + "\n";
         const auto end = current.find_last_not_of(" \t\r\n");
-        if (end != std::string::npos && current.compare(end + 1 - terminator.size(), terminator.size(), terminator) == 0) {
+        if (end != std::string::npos && end + 1 >= terminator.size() &&
+            current.compare(end + 1 - terminator.size(), terminator.size(), terminator) == 0) {
             statements.push_back(current.substr(0, end + 1 - terminator.size()));
             current.clear();
         }

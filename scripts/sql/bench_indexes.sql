@@ -1,0 +1,17 @@
+-- Secondary indexes of PRODUTO for the benchmark database.
+--
+-- Loading a large PRODUTO is about twice as fast (and gives a smaller file)
+-- when the table is created without these indexes and they are built once
+-- the rows are in:
+--   isql-fb -q -user SYSDBA -i scripts/sql/bench_indexes.sql /path/to/bench.fdb
+-- Keep in step with the CREATE INDEX statements of the PRODUTO schema.
+
+CREATE INDEX PRODUTOPORCLASSIFICACAO ON PRODUTO (CLASSIFICACAOFISCAL, FILIAL);
+CREATE INDEX PRODUTOPORCODIGOBARRA ON PRODUTO (CODIGOBARRA, FILIAL);
+CREATE INDEX PRODUTOPOREMBALAGEM ON PRODUTO (EMBALAGEM, FILIAL);
+CREATE INDEX PRODUTOPORLINHA ON PRODUTO (LINHA, FILIAL, SUBGRUPO);
+CREATE INDEX PRODUTOPORNOME ON PRODUTO (NOME, FILIAL);
+CREATE INDEX PRODUTOPORREFERENCIA ON PRODUTO (REFERENCIA, FILIAL);
+CREATE INDEX PRODUTOPORSUBGRUPO ON PRODUTO (SUBGRUPO, FILIAL);
+
+COMMIT;

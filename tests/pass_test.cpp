@@ -1,0 +1,291 @@
+#include "Ean13Check.h"
+#include "ProdutoRows.h"
+#include "RecordingMessageBoxes.h"
+#include "TempDir.h"
+#include "TestDatabase.h"
+#include "Unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string Placeholder = "0000000000000";
+const std::string RefusalText = "Gravacao de PRODUTO recusada pelo teste";
+
+std::string Message(const char* utf8) { return "message: " + QString::fromUtf8(utf8).toStdString(); }
+
+// A press of Ok as the user makes it: a settings file in the current
+// directory naming an embedded database with the product table and the
+// write guard, and message boxes that record what the user would read.
+class BarcodePass : public testing::Test
+{
+protected:
+    void SetUp() override { PointSettingsAt(db); }
+
+    TTestDatabase NewProdutoDatabase(const std::string& fileName) const
+    {
+        auto created = TTestDatabase::CreateEmbedded(dir / fileName);
+        created.LoadFixture("produto.sql");
+        created.LoadFixture("produto_write_guard.sql");
+        return created;
+    }
+    void PointSettingsAt(const TTestDatabase& target) const
+    {
+        WriteFile(dir / "tovarind.txt", target.ConnectionName() + "\r\n");
+    }
+    // One press on a window of its own, destroyed afterwards.
+    void PressOnce()
+    {
+        TForm1 form(app);
+        form.Button1->click();
+    }
+
+    TTempDir dir;
+    TTestDatabase db = NewProdutoDatabase("produto.fdb");
+    TCurrentDirectory cwd{dir.Path()};
+    std::unique_ptr<TRecordingMessageBoxes> ownedBoxes = std::make_unique<TRecordingMessageBoxes>();
+    TRecordingMessageBoxes& boxes = *ownedBoxes;
+    TApplication app{"AtualizaBarras", std::move(ownedBoxes)};
+};
+
+TEST_F(BarcodePass, GivesEachPlaceholderSevenTheCodeAndTheCheckDigit)
+{
+    db.ExecuteScript(InsertProduto(2147483647, 1, Placeholder) + InsertProduto(123, 2, Placeholder) +
+                     InsertProduto(1, 1, Placeholder) + InsertProduto(123, 1, Placeholder) +
+                     InsertProduto(0, 1, Placeholder));
+    const std::vector<TRow> expected = {
+        {"0", "1", "7000000000003"},
+        {"1", "1", "7000000000010"},
+        {"123", "1", "7000000001239"},
+        {"123", "2", "7000000001239"},
+        {"2147483647", "1", "7021474836479"},
+    };
+
+    TForm1 form(app);
+    form.Button1->click();
+    EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
+    // Committed by the end of the pass, with the window still open.
+    EXPECT_EQ(CommittedBarcodes(db), expected);
+    EXPECT_EQ(UpdatesTried(db), 5);
+}
+
+TEST_F(BarcodePass, OnlyTheExactPlaceholderIsReplaced)
+{
+    const std::vector<std::optional<std::string>> others = {
+        std::nullopt, "", "000000000000", "000000000000 ", " 000000000000", "0000000000001",
+        "1000000000000", "7891234567895",
+    };
+    std::string script = InsertProduto(100, 1, Placeholder);
+    std::vector<TRow> expected = {{"100", "1", ExpectedBarcode(100)}};
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        const int codigo = static_cast<int>(i) + 1;
+        script += InsertProduto(codigo, 1, others[i]);
+        expected.insert(expected.end() - 1, TRow{std::to_string(codigo), "1", others[i]});
+    }
+    db.ExecuteScript(script);
+
+    PressOnce();
+    EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
+    EXPECT_EQ(CommittedBarcodes(db), expected);
+    EXPECT_EQ(UpdatesTried(db), 1);
+}
+
+TEST_F(BarcodePass, NegativeCodesKeepThePlaceholderAndAreCountedInTheLastMessage)
+{
+    struct TCase
+    {
+        std::vector<std::pair<int, std::string>> rows; // CODIGO, CODIGOBARRA (FILIAL 1)
+        std::string message;
+    };
+    const std::vector<TCase> cases = {
+        {{{-123, Placeholder}, {5, Placeholder}},
+         Message("Acabou\n1 produto(s) com c\xC3\xB3" "digo negativo ficaram sem c\xC3\xB3" "digo de barras.")},
+        {{{-123, Placeholder}, {-2147483648, Placeholder}, {1, Placeholder}},
+         Message("Acabou\n2 produto(s) com c\xC3\xB3" "digo negativo ficaram sem c\xC3\xB3" "digo de barras.")},
+        // A negative code with another barcode is none of the pass's business.
+        {{{-7, "7891234567895"}, {-8, "000000000000"}, {5, Placeholder}}, "message: Acabou"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        const auto target = NewProdutoDatabase("negative" + std::to_string(i) + ".fdb");
+        std::string script;
+        std::vector<TRow> expected;
+        for (const auto& [codigo, barcode] : cases[i].rows) {
+            script += InsertProduto(codigo, 1, barcode);
+            expected.push_back({std::to_string(codigo), "1", codigo < 0 ? barcode : ExpectedBarcode(codigo)});
+        }
+        std::sort(expected.begin(), expected.end(),
+                  [](const TRow& a, const TRow& b) { return std::stol(*a[0]) < std::stol(*b[0]); });
+        target.ExecuteScript(script);
+        PointSettingsAt(target);
+        boxes.shown.clear();
+
+        PressOnce();
+        EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{cases[i].message});
+        EXPECT_EQ(CommittedBarcodes(target), expected);
+    }
+}
+
+TEST_F(BarcodePass, NothingToReplaceWritesNothingAndSaysAcabou)
+{
+    const auto empty = NewProdutoDatabase("empty.fdb");
+    const auto done = NewProdutoDatabase("done.fdb");
+    done.ExecuteScript(InsertProduto(1, 1, "7000000000010") + InsertProduto(2, 1, std::nullopt) +
+                       InsertProduto(3, 1, "12345"));
+    for (const auto* target : {&empty, &done}) {
+        SCOPED_TRACE(target->ConnectionName());
+        const auto before = CommittedBarcodes(*target);
+        PointSettingsAt(*target);
+        boxes.shown.clear();
+
+        PressOnce();
+        EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
+        EXPECT_EQ(UpdatesTried(*target), 0);
+        EXPECT_EQ(CommittedBarcodes(*target), before);
+    }
+}
+
+TEST_F(BarcodePass, LongTableIsWalkedToTheEnd)
+{
+    // More rows than the table holds in one chunk of its row cache, inserted
+    // in reverse, every seventh one already carrying a barcode.
+    db.ExecuteScript("SET TERM ^;\n"
+                     "EXECUTE BLOCK AS\n"
+                     "  DECLARE i INTEGER = 2499;\n"
+                     "BEGIN\n"
+                     "  WHILE (i >= 0) DO\n"
+                     "  BEGIN\n"
+                     "    INSERT INTO PRODUTO (CODIGO, FILIAL, CODIGOBARRA)\n"
+                     "      VALUES (:i, 1, IIF(MOD(:i, 7) = 3, CAST('pronto' AS VARCHAR(13)), '0000000000000'));\n"
+                     "    i = i - 1;\n"
+                     "  END\n"
+                     "END^\n"
+                     "SET TERM ;^\n");
+
+    PressOnce();
+    EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
+    const auto rows = CommittedBarcodes(db);
+    ASSERT_EQ(rows.size(), 2500u);
+    long replaced = 0;
+    for (int codigo = 0; codigo < 2500; ++codigo) {
+        const auto& barcode = rows[codigo][2];
+        ASSERT_EQ(rows[codigo][0], std::to_string(codigo));
+        if (codigo % 7 == 3) {
+            ASSERT_EQ(barcode, "pronto") << "CODIGO " << codigo;
+        } else {
+            ASSERT_EQ(barcode, ExpectedBarcode(codigo)) << "CODIGO " << codigo;
+            ++replaced;
+        }
+    }
+    EXPECT_EQ(UpdatesTried(db), replaced);
+}
+
+// --- Writes refused by the database -------------------------------------------
+
+class BarcodePassRefusedWrite : public BarcodePass
+{
+protected:
+    void SetUp() override
+    {
+        BarcodePass::SetUp();
+        std::string script;
+        for (int codigo = 1; codigo <= 8; ++codigo)
+            script += InsertProduto(codigo, 1, Placeholder);
+        db.ExecuteScript(script);
+        SetSequence(db, "G_REFUSE_AT", 5);
+    }
+
+    static std::vector<TRow> FirstWritten(int count)
+    {
+        std::vector<TRow> rows;
+        for (int codigo = 1; codigo <= 8; ++codigo)
+            rows.push_back({std::to_string(codigo), "1", codigo <= count ? ExpectedBarcode(codigo) : Placeholder});
+        return rows;
+    }
+
+    void ExpectOneErrorWithTheRefusal() const
+    {
+        ASSERT_EQ(boxes.shown.size(), 1u) << testing::PrintToString(ShownTexts(boxes));
+        EXPECT_EQ(boxes.shown[0].kind, TRecordingMessageBoxes::Shown::Error);
+        EXPECT_NE(boxes.shown[0].text.toStdString().find(RefusalText), std::string::npos)
+            << boxes.shown[0].text.toStdString();
+    }
+};
+
+TEST_F(BarcodePassRefusedWrite, StopsWithTheErrorAndCommitsTheWrittenRowsOnlyWhenTheWindowCloses)
+{
+    {
+        TForm1 form(app);
+        form.Button1->click();
+        ExpectOneErrorWithTheRefusal();
+        // The refused row is still being edited, holding its new barcode.
+        EXPECT_EQ(form.Produto.State(), TIBTable::TState::Edit);
+        EXPECT_EQ(form.ProdutoCODIGO.AsInteger(), 5);
+        EXPECT_EQ(form.ProdutoCODIGOBARRA.AsString(), ExpectedBarcode(5));
+        // Four rows written, none of them committed yet.
+        EXPECT_EQ(UpdatesTried(db), 5);
+        EXPECT_EQ(CommittedBarcodes(db), FirstWritten(0));
+    }
+    EXPECT_EQ(CommittedBarcodes(db), FirstWritten(4));
+}
+
+TEST_F(BarcodePassRefusedWrite, PressingAgainOnceTheDatabaseAcceptsFinishesThePass)
+{
+    TForm1 form(app);
+    form.Button1->click();
+    ExpectOneErrorWithTheRefusal();
+
+    SetSequence(db, "G_REFUSE_AT", 0);
+    boxes.shown.clear();
+    form.Button1->click();
+    EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
+    EXPECT_EQ(CommittedBarcodes(db), FirstWritten(8));
+}
+
+// --- Pressing again -----------------------------------------------------------
+
+TEST_F(BarcodePass, SecondPressAfterACompletePassWritesNothing)
+{
+    db.ExecuteScript(InsertProduto(1, 1, Placeholder) + InsertProduto(2, 1, Placeholder) +
+                     InsertProduto(3, 1, "7891234567895"));
+
+    TForm1 form(app);
+    form.Button1->click();
+    const auto afterFirst = CommittedBarcodes(db);
+    EXPECT_EQ(UpdatesTried(db), 2);
+
+    form.Button1->click();
+    EXPECT_EQ(ShownTexts(boxes), (std::vector<std::string>{"message: Acabou", "message: Acabou"}));
+    EXPECT_EQ(UpdatesTried(db), 2);
+    EXPECT_EQ(CommittedBarcodes(db), afterFirst);
+}
+
+TEST_F(BarcodePass, SettingsNamingAnotherDatabaseMovesTheNextPressThere)
+{
+    db.ExecuteScript(InsertProduto(1, 1, Placeholder) + InsertProduto(2, 1, Placeholder));
+    const auto second = NewProdutoDatabase("second.fdb");
+    second.ExecuteScript(InsertProduto(3, 1, Placeholder) + InsertProduto(1, 1, Placeholder) +
+                         InsertProduto(2, 1, Placeholder));
+
+    TForm1 form(app);
+    form.Button1->click();
+    PointSettingsAt(second);
+    // Added to the first database between the presses: the second press
+    // must not come back to it.
+    db.ExecuteScript(InsertProduto(0, 1, Placeholder));
+
+    form.Button1->click();
+    EXPECT_EQ(ShownTexts(boxes), (std::vector<std::string>{"message: Acabou", "message: Acabou"}));
+    EXPECT_EQ(CommittedBarcodes(second), (std::vector<TRow>{{"1", "1", ExpectedBarcode(1)},
+                                                            {"2", "1", ExpectedBarcode(2)},
+                                                            {"3", "1", ExpectedBarcode(3)}}));
+    EXPECT_EQ(CommittedBarcodes(db), (std::vector<TRow>{{"0", "1", Placeholder},
+                                                        {"1", "1", ExpectedBarcode(1)},
+                                                        {"2", "1", ExpectedBarcode(2)}}));
+}
+}

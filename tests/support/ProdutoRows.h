@@ -1,0 +1,55 @@
+#pragma once
+
+#include "RecordingMessageBoxes.h"
+#include "TestDatabase.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A text as an SQL literal, quotes doubled; no value gives NULL.
+inline std::string SqlText(const std::optional<std::string>& value)
+{
+    if (!value)
+        return "NULL";
+    std::string quoted = "'";
+    for (char c : *value)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// A product row with only its key and barcode; every other column NULL.
+inline std::string InsertProduto(int codigo, int filial, const std::optional<std::string>& barcode)
+{
+    return "INSERT INTO PRODUTO (CODIGO, FILIAL, CODIGOBARRA) VALUES (" + std::to_string(codigo) + ", " +
+           std::to_string(filial) + ", " + SqlText(barcode) + ");\n";
+}
+
+// Every product's key and barcode as committed, in key order.
+inline std::vector<TRow> CommittedBarcodes(const TTestDatabase& db)
+{
+    return db.Query("SELECT CODIGO, FILIAL, CODIGOBARRA FROM PRODUTO ORDER BY CODIGO, FILIAL");
+}
+
+// How many updates of PRODUTO were tried, with the write guard fixture loaded.
+inline long UpdatesTried(const TTestDatabase& db)
+{
+    return std::stol(*db.Scalar("SELECT GEN_ID(G_UPDATES, 0) FROM RDB$DATABASE"));
+}
+
+// Changes a sequence from the test's own attachment; a running transaction
+// of the program sees the new value at once, as sequences ignore transactions.
+inline void SetSequence(const TTestDatabase& db, const std::string& name, long value)
+{
+    db.ExecuteScript("ALTER SEQUENCE " + name + " RESTART WITH " + std::to_string(value) + ";");
+}
+
+// What the user read, in order: "message: ..." or "error: ...".
+inline std::vector<std::string> ShownTexts(const TRecordingMessageBoxes& boxes)
+{
+    std::vector<std::string> texts;
+    for (const auto& shown : boxes.shown)
+        texts.push_back((shown.kind == TRecordingMessageBoxes::Shown::Message ? "message: " : "error: ") +
+                        shown.text.toStdString());
+    return texts;
+}

@@ -1,0 +1,399 @@
+#include "IBDatabase.h"
+#include "IBError.h"
+#include "IBField.h"
+#include "IBTable.h"
+#include "IBTransaction.h"
+#include "ProdutoRows.h"
+#include "TempDir.h"
+#include "TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+const std::string Placeholder = "0000000000000";
+const std::string RefusalText = "Gravacao de PRODUTO recusada pelo teste";
+
+// The components the window uses for the product table, built the same way.
+struct TProdutoComponents
+{
+    explicit TProdutoComponents(const std::string& databaseName, unsigned bufferChunks = 1000)
+        : database(databaseName, LoginParamsFromEnvironment(), 3),
+          table(database, transaction, "PRODUTO", bufferChunks)
+    {
+    }
+
+    TIBDatabase database;
+    TIBTransaction transaction{database};
+    TIBTable table;
+    TIntegerField codigo{table, "CODIGO"};
+    TIntegerField filial{table, "FILIAL"};
+    TStringField codigoBarra{table, "CODIGOBARRA", 13};
+};
+
+class ProdutoTable : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db.LoadFixture("produto.sql");
+        db.LoadFixture("produto_write_guard.sql");
+    }
+
+    std::optional<std::string> StoredBarcode(int codigo, int filial) const
+    {
+        return db.Scalar("SELECT CODIGOBARRA FROM PRODUTO WHERE CODIGO = " + std::to_string(codigo) +
+                         " AND FILIAL = " + std::to_string(filial));
+    }
+
+    TTempDir dir;
+    TTestDatabase db = TTestDatabase::CreateEmbedded(dir / "produto.fdb");
+};
+
+// --- Order and reading -----------------------------------------------------
+
+class ProdutoTableOrder : public ProdutoTable, public testing::WithParamInterface<unsigned>
+{
+};
+
+TEST_P(ProdutoTableOrder, RowsComeInPrimaryKeyOrderWithTheirOwnValues)
+{
+    struct TRowIn { int codigo, filial; std::optional<std::string> barcode; };
+    const std::vector<TRowIn> inserted = {
+        {500, 2, "b500-2"},         {1, 9, "b1-9"},           {500, 1, "b500-1"},
+        {-3, 1, std::nullopt},      {2147483647, 1, "bmax"},  {1, 1, Placeholder},
+        {-2147483648, 7, "bmin"},   {0, 3, ""},               {20, 1, "b20"},
+        {1, 5, "b1-5"},             {19, 2, "b19"},
+    };
+    std::string script;
+    for (const auto& row : inserted)
+        script += InsertProduto(row.codigo, row.filial, row.barcode);
+    db.ExecuteScript(script);
+
+    auto expected = inserted;
+    std::sort(expected.begin(), expected.end(),
+              [](const TRowIn& a, const TRowIn& b) { return std::pair(a.codigo, a.filial) < std::pair(b.codigo, b.filial); });
+
+    TProdutoComponents produto(db.ConnectionName(), GetParam());
+    produto.table.Open();
+    EXPECT_EQ(produto.table.State(), TIBTable::TState::Browse);
+
+    // Walked twice: the second walk, from First(), reads the rows already held.
+    for (int walk = 0; walk < 2; ++walk) {
+        SCOPED_TRACE("walk " + std::to_string(walk + 1));
+        produto.table.First();
+        std::size_t at = 0;
+        while (!produto.table.Eof()) {
+            ASSERT_LT(at, expected.size());
+            SCOPED_TRACE("row " + std::to_string(at));
+            EXPECT_EQ(produto.codigo.AsInteger(), expected[at].codigo);
+            EXPECT_EQ(produto.filial.AsInteger(), expected[at].filial);
+            EXPECT_EQ(produto.codigoBarra.IsNull(), !expected[at].barcode.has_value());
+            EXPECT_EQ(produto.codigoBarra.AsString(), expected[at].barcode.value_or(""));
+            produto.table.Next();
+            ++at;
+        }
+        EXPECT_EQ(at, expected.size());
+        EXPECT_EQ(produto.table.CachedRowCount(), expected.size());
+        // Moving on at the end stays at the end.
+        produto.table.Next();
+        EXPECT_TRUE(produto.table.Eof());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BufferChunks, ProdutoTableOrder, testing::Values(1u, 3u, 1000u));
+
+TEST_F(ProdutoTable, EmptyTableIsAtEofRightAfterOpen)
+{
+    TProdutoComponents produto(db.ConnectionName());
+    produto.table.Open();
+    EXPECT_TRUE(produto.table.Active());
+    EXPECT_TRUE(produto.table.Eof());
+    EXPECT_EQ(produto.table.CachedRowCount(), 0u);
+
+    produto.table.First();
+    EXPECT_TRUE(produto.table.Eof());
+    produto.table.Next();
+    EXPECT_TRUE(produto.table.Eof());
+    EXPECT_THROW(produto.table.Edit(), std::logic_error);
+    EXPECT_EQ(produto.table.State(), TIBTable::TState::Browse);
+}
+
+// --- Writing ----------------------------------------------------------------
+
+TEST_F(ProdutoTable, TextLongerThanTheFieldKeepsItsFirstThirteenCharacters)
+{
+    struct TCase { std::string assigned, kept; };
+    const std::vector<TCase> cases = {
+        {"12345678901234567", "1234567890123"},
+        {"1234567890123", "1234567890123"},
+        {"123456789012", "123456789012"},
+        {"7", "7"},
+        {"", ""},
+    };
+    std::string script;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        script += InsertProduto(static_cast<int>(i), 1, Placeholder);
+    db.ExecuteScript(script);
+
+    TProdutoComponents produto(db.ConnectionName());
+    produto.table.Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.assigned);
+        ASSERT_FALSE(produto.table.Eof());
+        produto.table.Edit();
+        produto.codigoBarra.SetAsString(c.assigned);
+        EXPECT_EQ(produto.codigoBarra.AsString(), c.kept);
+        produto.table.Next();
+    }
+    // The edit of the last row was written by the move past the end.
+    EXPECT_TRUE(produto.table.Eof());
+    EXPECT_EQ(produto.table.State(), TIBTable::TState::Browse);
+    produto.transaction.CommitRetaining();
+
+    produto.table.First();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].assigned);
+        EXPECT_EQ(produto.codigoBarra.AsString(), cases[i].kept);
+        EXPECT_EQ(StoredBarcode(static_cast<int>(i), 1), cases[i].kept);
+        produto.table.Next();
+    }
+    EXPECT_EQ(UpdatesTried(db), static_cast<long>(cases.size()));
+}
+
+TEST_F(ProdutoTable, RowPutInEditButNotChangedIsNotWritten)
+{
+    db.ExecuteScript(InsertProduto(1, 1, Placeholder) + InsertProduto(2, 1, "x") + InsertProduto(3, 1, std::nullopt));
+
+    TProdutoComponents produto(db.ConnectionName());
+    produto.table.Open();
+    while (!produto.table.Eof()) {
+        produto.table.Edit();
+        EXPECT_EQ(produto.table.State(), TIBTable::TState::Edit);
+        produto.table.Next();
+    }
+    produto.table.First();
+    produto.table.Edit();
+    produto.table.Post();
+    EXPECT_EQ(produto.table.State(), TIBTable::TState::Browse);
+    EXPECT_EQ(UpdatesTried(db), 0);
+
+    // The same watch does see a changed row.
+    produto.table.Edit();
+    produto.codigoBarra.SetAsString("changed");
+    produto.table.Post();
+    EXPECT_EQ(UpdatesTried(db), 1);
+}
+
+TEST_F(ProdutoTable, EditOnARowAlreadyInEditKeepsItsChanges)
+{
+    db.ExecuteScript(InsertProduto(1, 1, Placeholder));
+
+    TProdutoComponents produto(db.ConnectionName());
+    produto.table.Open();
+    produto.table.Edit();
+    produto.codigoBarra.SetAsString("first");
+    produto.table.Edit();
+    EXPECT_EQ(produto.codigoBarra.AsString(), "first");
+    produto.table.Post();
+    produto.transaction.CommitRetaining();
+    EXPECT_EQ(StoredBarcode(1, 1), "first");
+}
+
+TEST_F(ProdutoTable, ChangingARowInBrowseStateIsRefused)
+{
+    db.ExecuteScript(InsertProduto(1, 1, Placeholder));
+
+    TProdutoComponents produto(db.ConnectionName());
+    produto.table.Open();
+    EXPECT_THROW(produto.codigoBarra.SetAsString("x"), std::logic_error);
+    EXPECT_EQ(produto.codigoBarra.AsString(), Placeholder);
+}
+
+struct TRetry
+{
+    const char* name;
+    std::function<void(TIBTable&)> move;
+    int codigoAfter;
+};
+
+void PrintTo(const TRetry& retry, std::ostream* out)
+{
+    *out << retry.name;
+}
+
+class ProdutoTableRefusedWrite : public ProdutoTable, public testing::WithParamInterface<TRetry>
+{
+};
+
+TEST_P(ProdutoTableRefusedWrite, StaysInEditOnTheRowAndTheNextMoveWritesIt)
+{
+    db.ExecuteScript(InsertProduto(1, 1, Placeholder) + InsertProduto(2, 1, Placeholder) + InsertProduto(3, 1, Placeholder));
+
+    TProdutoComponents produto(db.ConnectionName());
+    produto.table.Open();
+    produto.table.Next();
+    ASSERT_EQ(produto.codigo.AsInteger(), 2);
+    produto.table.Edit();
+    produto.codigoBarra.SetAsString("7000000000027");
+
+    SetSequence(db, "G_REFUSE", 1);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE("refused attempt " + std::to_string(attempt));
+        try {
+            GetParam().move(produto.table);
+            ADD_FAILURE() << "the refused write did not raise";
+        } catch (const EIBError& error) {
+            EXPECT_NE(std::string(error.what()).find(RefusalText), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(produto.table.State(), TIBTable::TState::Edit);
+        EXPECT_FALSE(produto.table.Eof());
+        EXPECT_EQ(produto.codigo.AsInteger(), 2);
+        EXPECT_EQ(produto.codigoBarra.AsString(), "7000000000027");
+    }
+    EXPECT_EQ(UpdatesTried(db), 2);
+
+    SetSequence(db, "G_REFUSE", 0);
+    GetParam().move(produto.table);
+    EXPECT_EQ(produto.table.State(), TIBTable::TState::Browse);
+    EXPECT_EQ(produto.codigo.AsInteger(), GetParam().codigoAfter);
+    EXPECT_EQ(UpdatesTried(db), 3);
+
+    produto.transaction.CommitRetaining();
+    EXPECT_EQ(StoredBarcode(1, 1), Placeholder);
+    EXPECT_EQ(StoredBarcode(2, 1), "7000000000027");
+    EXPECT_EQ(StoredBarcode(3, 1), Placeholder);
+    // The row as held by the table carries the written value too.
+    produto.table.First();
+    produto.table.Next();
+    EXPECT_EQ(produto.codigoBarra.AsString(), "7000000000027");
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, ProdutoTableRefusedWrite,
+                         testing::Values(TRetry{"Next", [](TIBTable& t) { t.Next(); }, 3},
+                                         TRetry{"First", [](TIBTable& t) { t.First(); }, 1},
+                                         TRetry{"Post", [](TIBTable& t) { t.Post(); }, 2}),
+                         [](const testing::TestParamInfo<TRetry>& info) { return std::string(info.param.name); });
+
+TEST_F(ProdutoTable, UnwrittenEditIsDroppedByCloseAndByDestruction)
+{
+    db.ExecuteScript(InsertProduto(1, 1, Placeholder));
+    {
+        TProdutoComponents produto(db.ConnectionName());
+        produto.table.Open();
+        produto.table.Edit();
+        produto.codigoBarra.SetAsString("dropped-close");
+        produto.table.Close();
+        EXPECT_EQ(produto.table.State(), TIBTable::TState::Inactive);
+        EXPECT_TRUE(produto.table.Eof());
+
+        produto.table.Open();
+        EXPECT_EQ(produto.codigoBarra.AsString(), Placeholder);
+        produto.table.Edit();
+        produto.codigoBarra.SetAsString("dropped-gone");
+    }
+    EXPECT_EQ(UpdatesTried(db), 0);
+    EXPECT_EQ(StoredBarcode(1, 1), Placeholder);
+}
+
+// --- Other columns ------------------------------------------------------------
+
+// Rows that carry every kind of value the other columns can hold: NULLs,
+// empty texts, texts at their full length, single-byte accented text (the
+// database and the connection use no character set), trailing blanks,
+// extreme numbers and a long text blob with control and high bytes.
+const char* const RichRows =
+    "INSERT INTO PRODUTO VALUES (\n"
+    "  1, 1, 'REF-a\xE7\xE3o-1234567890', '0000000000000',\n"
+    "  '\xC1GUA SANIT\xC1RIA 1L - a\xE7\xE3o r\xE1pida, embalagem econ\xF4mica com 12 unidades XXXXXXXXXXX',\n"
+    "  'Complemento com acentua\xE7\xE3o: \xE1\xE9\xED\xF3\xFA \xE2\xEA\xF4 \xE0 \xFC \xF1 \xC7 ----------------------------------',\n"
+    "  'TIPO-1234567', -2147483648, 2147483647, 12, '2024-02-29', '1900-01-01',\n"
+    "  9223372036854775.807, -9223372036854775.808, 'A', 0.001, -0.001, 38089000, '060',\n"
+    "  5, 18, 7.5, 33.333, 1234.567, 999.999, 0, 100, 2.5, 1, 123456789012.345, 1, 2, 3,\n"
+    "  'MOD-1', 4, 5, 'S', 6, 10.1, 7, 11.5, '2023-12-31', 'FORNEC-\xE7\xE3o-123456', 0.5, 0.25,\n"
+    "  0.125, 0.0625, 9.99, 8, 15, 20.02, 'placeholder observation', 1, 'N', 1.1, 2.2, 3.3, 4.4, 'S',\n"
+    "  49, 1.65, 100, 50, 7.6, 100, 'SIMPLES', '2030-06-15', 30, '0', '5102', 17.5, '101', 'XY',\n"
+    "  'sem foto',\n"
+    "  '6102', '38089419', 1.234);\n"
+    "INSERT INTO PRODUTO (CODIGO, FILIAL, CODIGOBARRA) VALUES (2, 1, '0000000000000');\n"
+    "INSERT INTO PRODUTO (CODIGO, FILIAL, CODIGOBARRA, REFERENCIA, NOME, COMPLEMENTO, OBSERVACAO, SITUACAO, FOTO)\n"
+    "  VALUES (2, 2, NULL, '', 'caf\xE9 com a\xE7\xFA" "car   ', '   ', '', '', 'sem foto');\n"
+    "INSERT INTO PRODUTO (CODIGO, FILIAL, CODIGOBARRA, NOME, OBSERVACAO, PRECOVENDA, ULTIMAVENDA)\n"
+    "  VALUES (7, 1, '7891234567895', 'P\xC3O DE A\xC7\xDA" "CAR', 'Observa\xE7\xE3o curta.', -0.5, '2000-01-01');\n"
+    "COMMIT;\n"
+    "SET TERM ^;\n"
+    "EXECUTE BLOCK AS\n"
+    "  DECLARE observacao BLOB SUB_TYPE TEXT = '';\n"
+    "  DECLARE chunk VARCHAR(32000) = '';\n"
+    "  DECLARE i INTEGER = 0;\n"
+    "BEGIN\n"
+    "  WHILE (i < 4000) DO\n"
+    "  BEGIN\n"
+    "    chunk = chunk || 'Linha ' || i || ': observa' || ASCII_CHAR(231) || ASCII_CHAR(227) || 'o '\n"
+    "      || ASCII_CHAR(0) || ASCII_CHAR(255) || ASCII_CHAR(9) || ASCII_CHAR(13) || ASCII_CHAR(10);\n"
+    "    i = i + 1;\n"
+    "    IF (MOD(i, 500) = 0) THEN\n"
+    "    BEGIN\n"
+    "      observacao = observacao || chunk;\n"
+    "      chunk = '';\n"
+    "    END\n"
+    "  END\n"
+    "  UPDATE PRODUTO SET OBSERVACAO = :observacao WHERE CODIGO = 1 AND FILIAL = 1;\n"
+    "END^\n"
+    "SET TERM ;^\n";
+
+std::string FotoAtFullLength()
+{
+    std::string foto = "C:\\fotos\\produtos\\";
+    while (foto.size() < 251)
+        foto += "\xE7";
+    return foto + ".jpg";
+}
+
+TEST_F(ProdutoTable, WritingTheBarcodeLeavesEveryOtherColumnAsItWas)
+{
+    db.ExecuteScript(RichRows);
+    db.ExecuteScript("UPDATE PRODUTO SET FOTO = " + SqlText(FotoAtFullLength()) + " WHERE CODIGO = 1;");
+
+    const auto columns = db.Query("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS"
+                                  " WHERE RDB$RELATION_NAME = 'PRODUTO' ORDER BY RDB$FIELD_POSITION");
+    ASSERT_EQ(columns.size(), 77u);
+    const auto barcodeColumn = std::find_if(columns.begin(), columns.end(),
+                                            [](const TRow& r) { return r[0] == "CODIGOBARRA"; }) - columns.begin();
+    const auto withoutBarcode = [&](std::vector<TRow> rows) {
+        for (auto& row : rows) {
+            EXPECT_EQ(row.size(), columns.size());
+            row.erase(row.begin() + barcodeColumn);
+        }
+        return rows;
+    };
+    const std::string everything = "SELECT * FROM PRODUTO ORDER BY CODIGO, FILIAL";
+    const auto before = withoutBarcode(db.Query(everything));
+    ASSERT_EQ(before.size(), 4u);
+    ASSERT_EQ(db.Scalar("SELECT NOME FROM PRODUTO WHERE CODIGO = 7"), "P\xC3O DE A\xC7\xDA" "CAR");
+    ASSERT_GT(std::stol(*db.Scalar("SELECT OCTET_LENGTH(OBSERVACAO) FROM PRODUTO WHERE CODIGO = 1")), 100000)
+        << "the long observation was not built";
+
+    {
+        TProdutoComponents produto(db.ConnectionName());
+        produto.table.Open();
+        for (int row = 0; !produto.table.Eof(); ++row) {
+            produto.table.Edit();
+            produto.codigoBarra.SetAsString("999999999999" + std::to_string(row));
+            produto.table.Next();
+        }
+        produto.transaction.CommitRetaining();
+    }
+
+    EXPECT_EQ(withoutBarcode(db.Query(everything)), before);
+    const auto barcodes = db.Query("SELECT CODIGOBARRA FROM PRODUTO ORDER BY CODIGO, FILIAL");
+    EXPECT_EQ(barcodes, (std::vector<TRow>{{"9999999999990"}, {"9999999999991"}, {"9999999999992"}, {"9999999999993"}}));
+}
+}
