@@ -2,12 +2,12 @@
 
 #include "ApplicationTexts.h"
 #include "Cp1252.h"
+#include "ScreenPlacement.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
+#include <QTimer>
 
 void TQtMessageBoxes::ShowMessage(const QString& caption, const QString& text)
 {
@@ -15,9 +15,8 @@ void TQtMessageBoxes::ShowMessage(const QString& caption, const QString& text)
     QPushButton* ok = box.addButton(QStringLiteral("&Ok"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
-    box.adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        box.move(screen->availableGeometry().center() - box.rect().center());
+    // Placed once shown, when its final size and frame are known.
+    QTimer::singleShot(0, &box, [&box] { CentreOnScreen(box); });
     box.exec();
 }
 

@@ -21,3 +21,23 @@ QString FromCp1252(std::string_view text)
     }
     return result;
 }
+
+std::string ToCp1252(const QString& text)
+{
+    std::string result;
+    result.reserve(static_cast<std::size_t>(text.size()));
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        char byte = '?';
+        if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
+            byte = static_cast<char>(unit);
+        } else {
+            for (unsigned i = 0; i < 32; ++i) {
+                if (HighControls[i] == unit)
+                    byte = static_cast<char>(0x80 + i);
+            }
+        }
+        result += byte;
+    }
+    return result;
+}

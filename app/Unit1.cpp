@@ -1,10 +1,9 @@
 #include "Unit1.h"
 
+#include "ScreenPlacement.h"
 #include "SettingsFile.h"
 #include "ui_Unit1.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWindow>
 
 #include <cstdint>
@@ -62,10 +61,7 @@ void TForm1::showEvent(QShowEvent* event)
     // centred on the screen rather than at its designed position.
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     resize(OuterSize.shrunkBy(frame));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect outer(QPoint(), OuterSize);
-        move(screen->availableGeometry().center() - outer.center());
-    }
+    CentreOnScreen(*this);
 }
 
 void TForm1::Button1Click(QObject* /*Sender*/)

@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "ApplicationTexts.h"
+#include "Cp1252.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -8,7 +9,7 @@ int main(int argc, char* argv[])
 {
     QApplication qtApplication(argc, argv);
     TApplication application(
-        ApplicationTitleFromFileName(QCoreApplication::applicationFilePath().toLocal8Bit().toStdString()));
+        ApplicationTitleFromFileName(ToCp1252(QCoreApplication::applicationFilePath())));
     TForm1 Form1(application);
     Form1.show();
     return qtApplication.exec();

@@ -1,0 +1,6 @@
+#pragma once
+
+class QWidget;
+
+// Centres a shown top-level widget on its screen, frame included.
+void CentreOnScreen(QWidget& widget);

@@ -1,0 +1,232 @@
+#include "FbHandle.h"
+#include "ShellUnderTest.h"
+#include "TempDir.h"
+#include "TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const std::string Placeholder = "0000000000000";
+
+// A database with the PRODUTO table and one product still carrying the
+// placeholder barcode, ready for a press of Ok.
+TTestDatabase ProductDatabase(const fs::path& file, int code)
+{
+    auto db = TTestDatabase::CreateEmbedded(file);
+    db.ExecuteScript(std::string(MinimalProdutoTable) + "INSERT INTO PRODUTO VALUES (" + std::to_string(code) +
+                     ", 1, '" + Placeholder + "');\n");
+    return db;
+}
+
+// Runs a statement in the window's own running transaction.
+void ExecuteInWindowTransaction(TForm1& form, const std::string& sql)
+{
+    FbStatus status;
+    form.IBDatabase1.Handle()->execute(&status, form.IBTransaction1.Handle(), 0, sql.c_str(), 3, nullptr, nullptr,
+                                       nullptr, nullptr);
+}
+
+std::string CountOf(const TTestDatabase& db, int code)
+{
+    return db.Scalar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = " + std::to_string(code)).value_or("NULL");
+}
+
+class Connection : public testing::Test
+{
+protected:
+    // Writes the settings file and makes its folder the current one.
+    void Settings(const std::string& content) { WriteFile(dir / "tovarind.txt", content); }
+
+    TTempDir dir;
+    TCurrentDirectory cwd{dir.Path()};
+    TShellUnderTest shell;
+};
+
+TEST_F(Connection, AGoodFirstLineLeavesTheConnectionOpenAndTheTransactionRunning)
+{
+    auto db = ProductDatabase(dir / "a.fdb", 12);
+    Settings(db.ConnectionName() + "\r\n");
+
+    shell.PressOk();
+
+    ASSERT_EQ(shell.Shown().size(), 1u);
+    EXPECT_EQ(shell.Shown()[0].kind, TRecordingMessageBoxes::Shown::Message);
+    EXPECT_EQ(shell.Shown()[0].text, QString("Acabou"));
+    EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), db.ConnectionName());
+    EXPECT_TRUE(shell.form->IBDatabase1.Connected());
+    EXPECT_TRUE(shell.form->IBTransaction1.InTransaction());
+    EXPECT_FALSE(shell.application.Terminated());
+    // The pass was made durable before "Acabou", while the window is still open.
+    EXPECT_EQ(db.Scalar("SELECT CODIGOBARRA FROM PRODUTO"), "7000000000126");
+}
+
+struct BadNameCase
+{
+    const char* name;
+    // Makes what the settings file will name, inside the folder; returns the name.
+    std::function<std::string(const TTempDir&)> prepare;
+};
+
+TEST_F(Connection, ADatabaseThatCannotBeOpenedIsReportedAndTheProgramEnds)
+{
+    const BadNameCase cases[] = {
+        {"missing file", [](const TTempDir& d) { return (d / "missing.fdb").string(); }},
+        {"missing file with a trailing blank", [](const TTempDir& d) { return (d / "missing.fdb").string() + " "; }},
+        {"not a database", [](const TTempDir& d) {
+             WriteFile(d / "notes.fdb", std::string("this is not a database\n") + std::string(20000, 'x'));
+             return (d / "notes.fdb").string();
+         }},
+        {"empty file", [](const TTempDir& d) {
+             WriteFile(d / "empty.fdb", "");
+             return (d / "empty.fdb").string();
+         }},
+        {"a folder", [](const TTempDir& d) {
+             fs::create_directory(d / "folder.fdb");
+             return (d / "folder.fdb").string();
+         }},
+        {"Windows-1252 name", [](const TTempDir& d) { return (d / "a\xE7\xE3o.fdb").string(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir other;
+        const std::string name = c.prepare(other);
+        Settings(name + "\nsecond line\n");
+        TShellUnderTest fresh;
+
+        fresh.PressOk();
+
+        ASSERT_EQ(fresh.Shown().size(), 1u);
+        const auto& shown = fresh.Shown()[0];
+        EXPECT_EQ(shown.kind, TRecordingMessageBoxes::Shown::Message);
+        EXPECT_EQ(shown.caption, QString("Atualizabarras"));
+        EXPECT_EQ(shown.text, InvalidFileMessage(name));
+        EXPECT_TRUE(fresh.application.Terminated());
+        EXPECT_FALSE(fresh.form->IBDatabase1.Connected());
+        EXPECT_FALSE(fresh.form->IBTransaction1.InTransaction());
+        EXPECT_FALSE(fresh.form->Produto.Active());
+    }
+}
+
+TEST_F(Connection, ASecondPressWithTheSameLineKeepsTheConnectionAndTransaction)
+{
+    auto db = ProductDatabase(dir / "a.fdb", -3);
+    Settings(db.ConnectionName() + "\n");
+    shell.PressOk();
+    ASSERT_TRUE(shell.form->IBDatabase1.Connected());
+    const auto* attachment = shell.form->IBDatabase1.Handle();
+    const auto* transaction = shell.form->IBTransaction1.Handle();
+
+    shell.PressOk();
+
+    EXPECT_EQ(shell.form->IBDatabase1.Handle(), attachment);
+    EXPECT_EQ(shell.form->IBTransaction1.Handle(), transaction);
+    ASSERT_EQ(shell.Shown().size(), 2u);
+    for (const auto& shown : shell.Shown())
+        EXPECT_EQ(shown.text, QString::fromUtf8("Acabou\n1 produto(s) com código negativo ficaram sem código de barras."));
+    EXPECT_FALSE(shell.application.Terminated());
+}
+
+TEST_F(Connection, AnotherDatabaseCommitsTheWorkOnTheFirstThenRunsThePassOnTheOther)
+{
+    auto first = ProductDatabase(dir / "first.fdb", 1);
+    auto second = ProductDatabase(dir / "second.fdb", 2);
+    Settings(first.ConnectionName() + "\n");
+    shell.PressOk();
+    ASSERT_TRUE(shell.form->IBTransaction1.InTransaction());
+    ExecuteInWindowTransaction(*shell.form, "INSERT INTO PRODUTO VALUES (77, 1, '" + Placeholder + "')");
+    ASSERT_EQ(CountOf(first, 77), "0") << "work of a running transaction must not be visible elsewhere yet";
+
+    Settings(second.ConnectionName() + "\n");
+    shell.PressOk();
+
+    EXPECT_EQ(CountOf(first, 77), "1");
+    EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), second.ConnectionName());
+    EXPECT_TRUE(shell.form->IBDatabase1.Connected());
+    EXPECT_TRUE(shell.form->IBTransaction1.InTransaction());
+    ASSERT_EQ(shell.Shown().size(), 2u);
+    EXPECT_EQ(shell.Shown()[1].text, QString("Acabou"));
+    EXPECT_EQ(second.Scalar("SELECT CODIGOBARRA FROM PRODUTO WHERE CODIGO = 2"), "7000000000027");
+    // The first database is no longer worked on: the new row keeps its placeholder.
+    EXPECT_EQ(first.Scalar("SELECT CODIGOBARRA FROM PRODUTO WHERE CODIGO = 77"), Placeholder);
+    // Only the window's connection to the second database is left.
+    EXPECT_EQ(first.Scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                           "AND MON$SYSTEM_FLAG = 0"),
+              "0");
+}
+
+TEST_F(Connection, WorkInTheRunningTransactionIsDurableOnceTheWindowIsDestroyed)
+{
+    auto db = ProductDatabase(dir / "a.fdb", 1);
+    Settings(db.ConnectionName() + "\n");
+    shell.PressOk();
+    ExecuteInWindowTransaction(*shell.form, "INSERT INTO PRODUTO VALUES (88, 1, '" + Placeholder + "')");
+    ASSERT_EQ(CountOf(db, 88), "0");
+
+    shell.DestroyWindow();
+
+    EXPECT_EQ(CountOf(db, 88), "1");
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                        "AND MON$SYSTEM_FLAG = 0"),
+              "0")
+        << "the window's connection outlived it";
+}
+
+TEST_F(Connection, AnEmptyFirstLineLetsTheTableConnectToTheStoredName)
+{
+    struct Case
+    {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"empty first line", "\r\nsecond line\r\n"},
+        {"empty file", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings(c.content);
+        TShellUnderTest fresh;
+
+        fresh.PressOk();
+
+        // The stored name ("D:\\..." reads as host "D" here) cannot be reached:
+        // the table's own connect fails, which is an ordinary error, not the
+        // settings file's bad name.
+        ASSERT_EQ(fresh.Shown().size(), 1u);
+        EXPECT_EQ(fresh.Shown()[0].kind, TRecordingMessageBoxes::Shown::Error);
+        EXPECT_FALSE(fresh.Shown()[0].text.startsWith("O arquivo")) << fresh.Shown()[0].text.toStdString();
+        EXPECT_FALSE(fresh.Shown()[0].text.isEmpty());
+        EXPECT_EQ(fresh.form->IBDatabase1.DatabaseName(), "D:\\Projetos\\Brevant 3\\Tovarind.GDB");
+        EXPECT_FALSE(fresh.form->IBDatabase1.Connected());
+        EXPECT_FALSE(fresh.form->Produto.Active());
+        EXPECT_FALSE(fresh.application.Terminated());
+    }
+}
+
+TEST_F(Connection, AnEmptyFirstLineAfterAGoodPressWorksOnTheOpenConnection)
+{
+    auto db = ProductDatabase(dir / "a.fdb", -4);
+    Settings(db.ConnectionName() + "\n");
+    shell.PressOk();
+    ASSERT_TRUE(shell.form->IBDatabase1.Connected());
+    const auto* attachment = shell.form->IBDatabase1.Handle();
+
+    Settings("\n");
+    shell.PressOk();
+
+    ASSERT_EQ(shell.Shown().size(), 2u);
+    EXPECT_EQ(shell.Shown()[1].kind, TRecordingMessageBoxes::Shown::Message);
+    EXPECT_EQ(shell.Shown()[1].text,
+              QString::fromUtf8("Acabou\n1 produto(s) com código negativo ficaram sem código de barras."));
+    EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), db.ConnectionName());
+    EXPECT_EQ(shell.form->IBDatabase1.Handle(), attachment);
+    EXPECT_FALSE(shell.application.Terminated());
+}
+}

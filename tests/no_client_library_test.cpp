@@ -1,0 +1,126 @@
+// The program without a usable Firebird client library. Nothing in this
+// test program loads the library: FBCLIENT names a file that cannot serve
+// as one for every test, and the database the settings file names is made
+// by isql-fb in a process of its own.
+
+#include "EnvironmentVariable.h"
+#include "FbClient.h"
+#include "IBError.h"
+#include "ShellUnderTest.h"
+#include "TempDir.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+class NoClientLibrary : public testing::Test
+{
+protected:
+    // A real database with PRODUTO, made outside this process.
+    std::string MakeDatabaseElsewhere(const std::string& fileName)
+    {
+        const std::string name = (dir / fileName).string();
+        QProcess isql;
+        // As the same user the window logs in as, so it may read the table.
+        const char* user = std::getenv("ISC_USER");
+        isql.start("isql-fb", {"-q", "-bail", "-user", user && *user ? user : "SYSDBA"});
+        if (!isql.waitForStarted()) {
+            ADD_FAILURE() << "isql-fb (package firebird3.0-utils) could not be started";
+            return name;
+        }
+        const std::string script = "CREATE DATABASE '" + name + "';\n" + MinimalProdutoTable +
+                                   "INSERT INTO PRODUTO VALUES (9, 1, '0000000000000');\nCOMMIT;\n";
+        isql.write(script.c_str());
+        isql.closeWriteChannel();
+        isql.waitForFinished(-1);
+        EXPECT_EQ(isql.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(isql.exitCode(), 0) << isql.readAllStandardError().toStdString();
+        EXPECT_TRUE(fs::is_regular_file(name));
+        return name;
+    }
+
+    TTempDir dir;
+    TCurrentDirectory cwd{dir.Path()};
+    std::optional<TEnvironmentVariable> clientLibrary{std::in_place, "FBCLIENT",
+                                                      (dir / "libfbclient-missing.so").string()};
+};
+
+TEST_F(NoClientLibrary, TheWindowIsBuiltAndShown)
+{
+    TShellUnderTest shell;
+    shell.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.form.get()));
+
+    EXPECT_TRUE(shell.form->isVisible());
+    EXPECT_TRUE(shell.form->Button1->isEnabled());
+    EXPECT_TRUE(shell.Shown().empty());
+    EXPECT_FALSE(shell.form->IBDatabase1.Connected());
+    // Nothing could have used the library: it is not there.
+    EXPECT_THROW(FbClient::Master(), EIBError);
+}
+
+struct LibraryCase
+{
+    const char* name;
+    std::function<std::string(const TTempDir&)> library; // the value of FBCLIENT
+};
+
+TEST_F(NoClientLibrary, APressNamingAGoodDatabaseReportsItAsInvalidAndEnds)
+{
+    const std::string database = MakeDatabaseElsewhere("good.fdb");
+    WriteFile(dir / "tovarind.txt", database + "\r\n");
+    const LibraryCase cases[] = {
+        {"missing file", [](const TTempDir& d) { return (d / "libfbclient-missing.so").string(); }},
+        {"not a library", [](const TTempDir& d) {
+             WriteFile(d / "libfbclient.so", "not a shared object\n");
+             return (d / "libfbclient.so").string();
+         }},
+        {"a library without the client's entry point", [](const TTempDir&) { return std::string("libm.so.6"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clientLibrary.reset();
+        clientLibrary.emplace("FBCLIENT", c.library(dir));
+        TShellUnderTest shell;
+        shell.form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.form.get()));
+
+        shell.PressOk();
+
+        ASSERT_EQ(shell.Shown().size(), 1u);
+        EXPECT_EQ(shell.Shown()[0].kind, TRecordingMessageBoxes::Shown::Message);
+        EXPECT_EQ(shell.Shown()[0].text, InvalidFileMessage(database));
+        EXPECT_TRUE(shell.application.Terminated());
+        EXPECT_FALSE(shell.form->IBDatabase1.Connected());
+        EXPECT_FALSE(shell.form->IBTransaction1.InTransaction());
+        EXPECT_FALSE(shell.form->Produto.Active());
+    }
+}
+
+TEST_F(NoClientLibrary, AnEmptyFirstLineShowsTheLibraryFailureInTheErrorBoxAndGoesOn)
+{
+    WriteFile(dir / "tovarind.txt", "\n");
+    TShellUnderTest shell;
+
+    shell.PressOk();
+
+    ASSERT_EQ(shell.Shown().size(), 1u);
+    EXPECT_EQ(shell.Shown()[0].kind, TRecordingMessageBoxes::Shown::Error);
+    EXPECT_FALSE(shell.Shown()[0].text.startsWith("O arquivo"));
+    EXPECT_TRUE(shell.Shown()[0].text.contains(QString::fromStdString((dir / "libfbclient-missing.so").string())))
+        << "the box does not say which library was tried: " << shell.Shown()[0].text.toStdString();
+    EXPECT_FALSE(shell.application.Terminated());
+    EXPECT_FALSE(shell.form->IBDatabase1.Connected());
+}
+}

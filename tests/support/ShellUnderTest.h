@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Application.h"
+#include "QStringPrinter.h"
+#include "RecordingMessageBoxes.h"
+#include "Unit1.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The main window with its application object, built the way the program
+// builds them, except that the message boxes are recorded instead of shown.
+class TShellUnderTest
+{
+public:
+    explicit TShellUnderTest(std::string title = "Atualizabarras")
+        : boxes_(new TRecordingMessageBoxes),
+          application(std::move(title), std::unique_ptr<TMessageBoxes>(boxes_)),
+          form(std::make_unique<TForm1>(application))
+    {
+    }
+
+    // What the user would have read, in order.
+    const std::vector<TRecordingMessageBoxes::Shown>& Shown() const { return boxes_->shown; }
+    void ForgetShown() { boxes_->shown.clear(); }
+
+    // A click on Ok, exactly as the button delivers it.
+    void PressOk() { form->Button1->click(); }
+
+    // Destroys the window and its components, as closing the program does.
+    void DestroyWindow() { form.reset(); }
+
+private:
+    TRecordingMessageBoxes* boxes_;
+
+public:
+    TApplication application;
+    std::unique_ptr<TForm1> form;
+};
+
+// The smallest PRODUTO table the window's pass works on.
+inline const char* const MinimalProdutoTable =
+    "CREATE TABLE PRODUTO (CODIGO INTEGER NOT NULL, FILIAL INTEGER NOT NULL, CODIGOBARRA VARCHAR(13), "
+    "PRIMARY KEY (CODIGO, FILIAL));\n"
+    "COMMIT;\n";
+
+// The text the window shows when the database on the settings file's first
+// line cannot be opened. The name is taken byte for byte (ASCII or Latin-1).
+inline QString InvalidFileMessage(const std::string& name)
+{
+    return QString::fromUtf8("O arquivo ") + QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())) +
+           QString::fromUtf8(" é inválido");
+}
