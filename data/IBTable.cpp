@@ -119,7 +119,6 @@ void TIBTable::Open()
         eof_ = !FetchRow();
     } catch (...) {
         Close();
-        state_ = TState::Inactive;
         throw;
     }
 }
