@@ -122,11 +122,12 @@ TEST(SplitLines, KeepsAVeryLongLineWhole)
 // The application's boxes, read through a recorder.
 struct RecordedApplication
 {
-    explicit RecordedApplication(std::string title)
-        : boxes(new TRecordingMessageBoxes), application(std::move(title), std::unique_ptr<TMessageBoxes>(boxes))
+    explicit RecordedApplication(std::string title, std::unique_ptr<TRecordingMessageBoxes> owned =
+                                                        std::make_unique<TRecordingMessageBoxes>())
+        : boxes(owned.get()), application(std::move(title), std::move(owned))
     {
     }
-    TRecordingMessageBoxes* boxes;
+    TRecordingMessageBoxes* boxes; // owned by the application
     TApplication application;
 };
 

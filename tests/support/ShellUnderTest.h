@@ -17,9 +17,7 @@ class TShellUnderTest
 {
 public:
     explicit TShellUnderTest(std::string title = "Atualizabarras")
-        : boxes_(new TRecordingMessageBoxes),
-          application(std::move(title), std::unique_ptr<TMessageBoxes>(boxes_)),
-          form(std::make_unique<TForm1>(application))
+        : TShellUnderTest(std::move(title), std::make_unique<TRecordingMessageBoxes>())
     {
     }
 
@@ -34,7 +32,13 @@ public:
     void DestroyWindow() { form.reset(); }
 
 private:
-    TRecordingMessageBoxes* boxes_;
+    TShellUnderTest(std::string title, std::unique_ptr<TRecordingMessageBoxes> boxes)
+        : boxes_(boxes.get()), application(std::move(title), std::move(boxes)),
+          form(std::make_unique<TForm1>(application))
+    {
+    }
+
+    TRecordingMessageBoxes* boxes_; // owned by the application
 
 public:
     TApplication application;
