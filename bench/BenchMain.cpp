@@ -154,10 +154,15 @@ int Run(const std::string& self, int argc, char* argv[])
         const auto& figures = result.lastOurs;
         const double rows = figures.at("cached_rows");
         const double growth = figures.at("rss_growth_bytes") / rows;
-        std::printf("| memory, %s | | cache %.1f B/row; process growth %.1f B/row; peak RSS %.0f MiB | | <= 64 "
-                    "B/row %s |\n",
+        // Embedded, the engine's own page cache lives in this process and
+        // counts in its growth; over the server the growth is ours alone.
+        const bool engineInProcess = variant.prefix.empty();
+        std::printf("| memory, %s | | cache %.1f B/row; process growth %.1f B/row%s; peak RSS %.0f MiB | | %s |\n",
                     variant.label.c_str(), figures.at("cache_bytes") / rows, growth,
-                    figures.at("peak_rss_bytes") / (1024 * 1024), growth <= 64 ? "met" : "NOT met");
+                    engineInProcess ? " (engine's page cache included)" : "",
+                    figures.at("peak_rss_bytes") / (1024 * 1024),
+                    engineInProcess ? "n/a: engine in process"
+                                    : (growth <= 64 ? "<= 64 B/row met" : "<= 64 B/row NOT met"));
     }
     return 0;
 }

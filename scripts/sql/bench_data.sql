@@ -5,10 +5,9 @@
 --   sed 's/@ROWS@/100000/' scripts/sql/bench_data.sql > /tmp/bench.sql
 --   isql-fb -q -user SYSDBA -i /tmp/bench.sql /path/to/bench.fdb
 --
--- The PRODUTO table must exist and be empty. For large N create it without
--- its seven secondary indexes (primary key only) and build them afterwards
--- with scripts/sql/bench_indexes.sql: loading with the indexes in place is
--- two to three times slower.
+-- The PRODUTO table must exist and be empty. scripts/bench loads it with
+-- all its indexes in place, as a real catalogue has them; that is two to
+-- three times slower than building them afterwards, but happens only once.
 --
 -- Products get CODIGO 1 .. ceil(N / 2) and each one exists in branches 1
 -- and 2, so N rows are created in all (for an odd N the last product exists
