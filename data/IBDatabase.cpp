@@ -23,6 +23,18 @@ void AddParam(FbStatus& status, Firebird::IXpbBuilder& dpb, const std::string& e
 }
 }
 
+FbRef<Firebird::IXpbBuilder> ConnectionParameterBlock(const std::vector<std::string>& params,
+                                                      unsigned short sqlDialect)
+{
+    FbStatus status;
+    FbRef<Firebird::IXpbBuilder> dpb(
+        FbClient::Master().getUtilInterface()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
+    for (const auto& entry : params)
+        AddParam(status, *dpb, entry);
+    dpb->insertInt(&status, isc_dpb_sql_dialect, sqlDialect);
+    return dpb;
+}
+
 std::vector<std::string> LoginParamsFromEnvironment()
 {
     const char* user = std::getenv("ISC_USER");
@@ -63,15 +75,9 @@ void TIBDatabase::Open()
 {
     if (Connected())
         return;
-    auto& master = FbClient::Master();
+    const auto dpb = ConnectionParameterBlock(params_, sqlDialect_);
     FbStatus status;
-    FbRef<Firebird::IXpbBuilder> dpb(
-        master.getUtilInterface()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
-    for (const auto& entry : params_)
-        AddParam(status, *dpb.get(), entry);
-    dpb->insertInt(&status, isc_dpb_sql_dialect, sqlDialect_);
-
-    FbRef<Firebird::IProvider> provider(master.getDispatcher());
+    FbRef<Firebird::IProvider> provider(FbClient::Master().getDispatcher());
     attachment_.Reset(provider->attachDatabase(&status, databaseName_.c_str(), dpb->getBufferLength(&status),
                                                dpb->getBuffer(&status)));
 }

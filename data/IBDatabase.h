@@ -46,6 +46,11 @@ private:
     std::vector<TIBTransaction*> transactions_;
 };
 
+// The database parameter block for "key=value" params (user_name, password)
+// and the SQL dialect.
+FbRef<Firebird::IXpbBuilder> ConnectionParameterBlock(const std::vector<std::string>& params,
+                                                      unsigned short sqlDialect);
+
 // The connection parameters from the environment: user_name from ISC_USER
 // (default SYSDBA) and password from ISC_PASSWORD, left out when unset.
 std::vector<std::string> LoginParamsFromEnvironment();

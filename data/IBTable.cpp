@@ -316,11 +316,11 @@ const std::byte* TIBTable::CurrentRow() const
     return cache_->Count() == 0 ? nullptr : cache_->Row(current_);
 }
 
-std::byte* TIBTable::EditRow(const TField& field)
+std::byte* TIBTable::EditRow(const TField& field, unsigned index)
 {
     if (state_ != TState::Edit)
         throw std::logic_error("table not in edit mode: cannot change " + field.FieldName());
-    changedFields_ |= std::uint64_t(1) << IndexOf(field);
+    changedFields_ |= std::uint64_t(1) << index;
     return editRow_.data();
 }
 
@@ -344,15 +344,16 @@ std::string_view TIBTable::FieldText(const TField& field) const
 
 void TIBTable::SetFieldInteger(const TField& field, std::int32_t value)
 {
-    std::byte* row = EditRow(field);
-    layout_.SetNull(row, IndexOf(field), false);
-    layout_.SetInteger(row, IndexOf(field), value);
+    const unsigned index = IndexOf(field);
+    std::byte* row = EditRow(field, index);
+    layout_.SetNull(row, index, false);
+    layout_.SetInteger(row, index, value);
 }
 
 void TIBTable::SetFieldText(const TField& field, std::string_view value)
 {
-    std::byte* row = EditRow(field);
     const unsigned index = IndexOf(field);
+    std::byte* row = EditRow(field, index);
     value = value.substr(0, layout_.SlotAt(index).capacity);
     layout_.SetNull(row, index, false);
     layout_.SetText(row, index, value);

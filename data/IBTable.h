@@ -83,7 +83,8 @@ private:
     void SetFieldText(const TField& field, std::string_view value);
 
     const std::byte* CurrentRow() const;
-    std::byte* EditRow(const TField& field);
+    // The edit buffer, with the field at index marked changed.
+    std::byte* EditRow(const TField& field, unsigned index);
     bool FetchRow();
     void CloseCursor();
     void Write();

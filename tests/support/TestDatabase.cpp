@@ -13,45 +13,25 @@ namespace
 {
 using namespace Firebird;
 
-FbRef<IXpbBuilder> LoginBlock(FbStatus& status, bool forCreate)
-{
-    FbRef<IXpbBuilder> dpb(FbClient::Master().getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0));
-    for (const auto& entry : LoginParamsFromEnvironment()) {
-        const auto equals = entry.find('=');
-        const std::string value = entry.substr(equals + 1);
-        dpb->insertString(&status, entry.starts_with("user_name=") ? isc_dpb_user_name : isc_dpb_password,
-                          value.c_str());
-    }
-    dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
-    if (forCreate)
-        dpb->insertInt(&status, isc_dpb_page_size, 8192);
-    return dpb;
-}
-
 // One attachment and one transaction, committed by Commit() and otherwise
 // rolled back when the session goes.
 class TSession
 {
 public:
-    explicit TSession(const std::string& name)
+    explicit TSession(const std::string& name) : database(name, LoginParamsFromEnvironment())
     {
+        database.Open();
         FbStatus status;
-        auto dpb = LoginBlock(status, false);
-        FbRef<IProvider> provider(FbClient::Master().getDispatcher());
-        attachment.Reset(provider->attachDatabase(&status, name.c_str(), dpb->getBufferLength(&status),
-                                                  dpb->getBuffer(&status)));
-        transaction.Reset(attachment->startTransaction(&status, 0, nullptr));
+        transaction.Reset(database.Handle()->startTransaction(&status, 0, nullptr));
     }
     ~TSession()
     {
-        FbStatus status;
+        if (!transaction)
+            return;
         try {
-            if (transaction) {
-                transaction->rollback(&status);
-                transaction.Forget();
-            }
-            attachment->detach(&status);
-            attachment.Forget();
+            FbStatus status;
+            transaction->rollback(&status);
+            transaction.Forget();
         } catch (...) {
         }
     }
@@ -61,8 +41,9 @@ public:
         transaction->commit(&status);
         transaction.Forget();
     }
+    IAttachment& Attachment() const { return *database.Handle(); }
 
-    FbRef<IAttachment> attachment;
+    TIBDatabase database;
     FbRef<ITransaction> transaction;
 };
 
@@ -108,7 +89,8 @@ TTestDatabase TTestDatabase::CreateOnServer(const std::filesystem::path& file)
 TTestDatabase TTestDatabase::Create(const std::string& connectionName)
 {
     FbStatus status;
-    auto dpb = LoginBlock(status, true);
+    auto dpb = ConnectionParameterBlock(LoginParamsFromEnvironment(), 3);
+    dpb->insertInt(&status, isc_dpb_page_size, 8192);
     FbRef<IProvider> provider(FbClient::Master().getDispatcher());
     FbRef<IAttachment> attachment(provider->createDatabase(&status, connectionName.c_str(),
                                                            dpb->getBufferLength(&status), dpb->getBuffer(&status)));
@@ -165,7 +147,7 @@ void TTestDatabase::ExecuteScript(const std::string& script) const
             session.transaction->commitRetaining(&status);
             continue;
         }
-        session.attachment->execute(&status, session.transaction.get(), 0, statement.c_str(), 3, nullptr, nullptr,
+        session.Attachment().execute(&status, session.transaction.get(), 0, statement.c_str(), 3, nullptr, nullptr,
                                     nullptr, nullptr);
     }
     session.Commit();
@@ -185,7 +167,7 @@ std::vector<TRow> TTestDatabase::Query(const std::string& sql) const
 {
     TSession session(connectionName_);
     FbStatus status;
-    FbRef<IStatement> statement(session.attachment->prepare(&status, session.transaction.get(), 0, sql.c_str(), 3,
+    FbRef<IStatement> statement(session.Attachment().prepare(&status, session.transaction.get(), 0, sql.c_str(), 3,
                                                             IStatement::PREPARE_PREFETCH_METADATA));
     FbRef<IMessageMetadata> declared(statement->getOutputMetadata(&status));
     const unsigned count = declared->getCount(&status);
@@ -206,7 +188,7 @@ std::vector<TRow> TTestDatabase::Query(const std::string& sql) const
             if (output.IsNull(i))
                 row.emplace_back(std::nullopt);
             else if (blobs[i])
-                row.emplace_back(ReadBlob(*session.attachment, *session.transaction, output.Bytes(i)));
+                row.emplace_back(ReadBlob(session.Attachment(), *session.transaction, output.Bytes(i)));
             else
                 row.emplace_back(std::string(output.Text(i)));
         }
