@@ -40,7 +40,9 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
       Button1(ui_->Button1),
       IBDatabase1("D:\\Projetos\\Brevant 3\\Tovarind.GDB", LoginParamsFromEnvironment(), 3),
       IBTransaction1(IBDatabase1),
-      Produto(IBDatabase1, IBTransaction1, "PRODUTO", 1000),
+      // Rows cached 1000 at a time; changed rows written up to 1000 in one
+      // round trip, which over a network costs what one row's would.
+      Produto(IBDatabase1, IBTransaction1, "PRODUTO", 1000, 1000),
       ProdutoCODIGO(Produto, "CODIGO"),
       ProdutoFILIAL(Produto, "FILIAL"),
       ProdutoCODIGOBARRA(Produto, "CODIGOBARRA", 13)

@@ -65,3 +65,18 @@ public:
 private:
     T* object_ = nullptr;
 };
+
+// Closes a cursor; one that cannot close (a lost connection, say) is
+// released all the same.
+inline void CloseQuietly(FbRef<Firebird::IResultSet>& cursor)
+{
+    if (!cursor)
+        return;
+    try {
+        FbStatus status;
+        cursor->close(&status);
+        cursor.Forget();
+    } catch (const EIBError&) {
+        cursor.Reset();
+    }
+}

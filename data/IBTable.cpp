@@ -3,31 +3,13 @@
 #include "IBDatabase.h"
 #include "IBField.h"
 #include "IBTransaction.h"
+#include "SqlIdentifier.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace
 {
-std::string Quote(std::string_view identifier)
-{
-    std::string quoted = "\"";
-    for (char c : identifier) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + '"';
-}
-
-std::string QuotedList(const std::vector<std::string>& names)
-{
-    std::string list;
-    for (const auto& name : names)
-        list += (list.empty() ? "" : ", ") + Quote(name);
-    return list;
-}
-
 std::string_view TrimRight(std::string_view text)
 {
     while (!text.empty() && text.back() == ' ')
@@ -41,15 +23,23 @@ TValueKind ValueKindOf(const TField& field)
 }
 }
 
-TIBTable::TIBTable(TIBDatabase& database, TIBTransaction& transaction, std::string tableName, unsigned bufferChunks)
-    : database_(database), transaction_(transaction), tableName_(std::move(tableName)), bufferChunks_(bufferChunks)
+TIBTable::TIBTable(TIBDatabase& database, TIBTransaction& transaction, std::string tableName, unsigned bufferChunks,
+                   unsigned writeGroupRows)
+    : database_(database), transaction_(transaction), tableName_(std::move(tableName)), bufferChunks_(bufferChunks),
+      writeGroupRows_(std::max(writeGroupRows, 1u))
 {
     transaction_.AddTable(*this);
 }
 
 TIBTable::~TIBTable()
 {
-    Close();
+    // Rows already left with changes count as written: they are sent now,
+    // so the transaction's commit at its end keeps them.
+    try {
+        WritePendingRows();
+    } catch (...) {
+    }
+    Drop();
     transaction_.RemoveTable(*this);
 }
 
@@ -62,7 +52,11 @@ void TIBTable::AddField(TField& field)
 
 void TIBTable::RemoveField(TField& field)
 {
-    Close();
+    try {
+        WritePendingRows();
+    } catch (...) {
+    }
+    Drop();
     std::erase(fields_, &field);
 }
 
@@ -93,8 +87,8 @@ void TIBTable::Open()
         textLengths.push_back(0);
 
         const auto order = PrimaryKeyColumns();
-        const std::string sql = "SELECT " + QuotedList(columns) + ", RDB$DB_KEY FROM " + Quote(tableName_) +
-                                (order.empty() ? "" : " ORDER BY " + QuotedList(order));
+        const std::string sql = "SELECT " + QuotedIdentifierList(columns) + ", RDB$DB_KEY FROM " + QuoteIdentifier(tableName_) +
+                                (order.empty() ? "" : " ORDER BY " + QuotedIdentifierList(order));
         FbStatus status;
         select_.Reset(database_.Handle()->prepare(&status, transaction_.Handle(), 0, sql.c_str(),
                                                   database_.SQLDialect(),
@@ -125,8 +119,16 @@ void TIBTable::Open()
 
 void TIBTable::Close()
 {
+    WritePendingRows();
+    Drop();
+}
+
+void TIBTable::Drop()
+{
     CloseCursor();
-    updates_.clear();
+    pendingRows_.clear();
+    pendingFields_ = 0;
+    groupUpdates_.clear();
     select_.Reset();
     fetched_.reset();
     cache_.reset();
@@ -139,21 +141,14 @@ void TIBTable::Close()
 
 void TIBTable::CloseCursor()
 {
-    if (!cursor_)
-        return;
-    try {
-        FbStatus status;
-        cursor_->close(&status);
-        cursor_.Forget();
-    } catch (const EIBError&) {
-        cursor_.Reset();
-    }
+    CloseQuietly(cursor_);
 }
 
 void TIBTable::First()
 {
     if (!Active())
         throw std::logic_error("table is not open");
+    // The rows read again from here on must carry what was written.
     Post();
     current_ = 0;
     eof_ = cache_->Count() == 0 && !FetchRow();
@@ -163,11 +158,14 @@ void TIBTable::Next()
 {
     if (!Active())
         throw std::logic_error("table is not open");
-    Post();
+    QueueEdit();
+    if (pendingRows_.size() >= pendingCapacity_)
+        WritePendingRows();
     if (current_ + 1 < cache_->Count() || FetchRow()) {
         ++current_;
         eof_ = false;
     } else {
+        WritePendingRows();
         eof_ = true;
     }
 }
@@ -186,22 +184,89 @@ void TIBTable::Edit()
 
 void TIBTable::Post()
 {
+    QueueEdit();
+    WritePendingRows();
+}
+
+void TIBTable::QueueEdit()
+{
     if (state_ != TState::Edit)
         return;
     if (changedFields_ != 0) {
-        Write();
-        std::copy(editRow_.begin(), editRow_.end(), cache_->Row(current_));
+        // One group writes one set of columns.
+        if (!pendingRows_.empty() && pendingFields_ != changedFields_)
+            WritePendingRows();
+        if (pendingRows_.empty()) {
+            pendingFields_ = changedFields_;
+            pendingCapacity_ = GroupCapacityFor(changedFields_);
+        }
+        pendingRows_.push_back({current_, editRow_});
     }
     changedFields_ = 0;
     state_ = TState::Browse;
+}
+
+void TIBTable::WritePendingRows()
+{
+    if (pendingRows_.empty())
+        return;
+    std::size_t written = 0;
+    std::optional<EIBError> failure;
+    try {
+        TRowGroupUpdate& group = GroupUpdateFor(pendingFields_);
+        for (const TPendingRow& pending : pendingRows_) {
+            const std::byte* row = pending.row.data();
+            group.AddRow(layout_.Key(row));
+            for (unsigned field = 0; field < fields_.size(); ++field) {
+                if (!(pendingFields_ & (std::uint64_t(1) << field)))
+                    continue;
+                if (layout_.IsNull(row, field))
+                    group.AddNull();
+                else if (layout_.SlotAt(field).kind == TRowLayout::Kind::Integer)
+                    group.AddInteger(layout_.Integer(row, field));
+                else
+                    group.AddText(layout_.Text(row, field));
+            }
+        }
+        written = group.Execute(*transaction_.Handle(), failure);
+    } catch (const EIBError& error) {
+        failure = error;
+    }
+
+    for (std::size_t i = 0; i < written; ++i)
+        std::copy(pendingRows_[i].row.begin(), pendingRows_[i].row.end(), cache_->Row(pendingRows_[i].index));
+    if (failure) {
+        ReturnToRefusedRow(pendingRows_[written], pendingFields_);
+        pendingRows_.clear();
+        throw *failure;
+    }
+    pendingRows_.clear();
+}
+
+void TIBTable::ReturnToRefusedRow(TPendingRow& refused, std::uint64_t changedFields)
+{
+    current_ = refused.index;
+    editRow_ = std::move(refused.row);
+    changedFields_ = changedFields;
+    state_ = TState::Edit;
+    eof_ = false;
 }
 
 bool TIBTable::FetchRow()
 {
     if (!cursor_)
         return false;
-    FbStatus status;
-    if (cursor_->fetchNext(&status, fetched_->Buffer()) != Firebird::IStatus::RESULT_OK) {
+    int fetched;
+    try {
+        FbStatus status;
+        fetched = cursor_->fetchNext(&status, fetched_->Buffer());
+    } catch (const EIBError&) {
+        // The rows left before this one are sent first, as they would have
+        // been written already; a refused one is the earlier failure.
+        WritePendingRows();
+        throw;
+    }
+    if (fetched != Firebird::IStatus::RESULT_OK) {
         CloseCursor();
         return false;
     }
@@ -219,56 +284,33 @@ bool TIBTable::FetchRow()
     return true;
 }
 
-void TIBTable::Write()
+unsigned TIBTable::GroupCapacityFor(std::uint64_t changedFields)
 {
-    TUpdate& update = UpdateFor(changedFields_);
-    const std::byte* row = editRow_.data();
-    for (unsigned item = 0; item < update.fields.size(); ++item) {
-        const unsigned field = update.fields[item];
-        if (layout_.IsNull(row, field))
-            update.input->SetNull(item, true);
-        else if (layout_.SlotAt(field).kind == TRowLayout::Kind::Integer)
-            update.input->SetInteger(item, layout_.Integer(row, field));
-        else
-            update.input->SetText(item, layout_.Text(row, field));
-    }
-    update.input->SetBytes(static_cast<unsigned>(update.fields.size()), layout_.Key(row));
-
-    FbStatus status;
-    update.statement->execute(&status, transaction_.Handle(), update.input->Metadata(), update.input->Buffer(),
-                              nullptr, nullptr);
+    return TRowGroupUpdate::CapacityFor(ColumnsOf(changedFields), layout_.KeyLength(), writeGroupRows_);
 }
 
-// One prepared update per set of changed columns, kept until the table
-// closes: a pass that changes the same column on every row prepares once.
-TIBTable::TUpdate& TIBTable::UpdateFor(std::uint64_t changedFields)
+// One prepared group update per set of changed columns, kept until the
+// table closes: a pass that changes the same column on every row prepares
+// once.
+TRowGroupUpdate& TIBTable::GroupUpdateFor(std::uint64_t changedFields)
 {
-    if (auto found = updates_.find(changedFields); found != updates_.end())
-        return found->second;
-
-    TUpdate update;
-    std::vector<TValueKind> kinds;
-    std::vector<unsigned> textLengths;
-    std::string assignments;
-    for (unsigned i = 0; i < fields_.size(); ++i) {
-        if (!(changedFields & (std::uint64_t(1) << i)))
-            continue;
-        update.fields.push_back(i);
-        kinds.push_back(ValueKindOf(*fields_[i]));
-        textLengths.push_back(fields_[i]->Size());
-        assignments += (assignments.empty() ? "" : ", ") + Quote(fields_[i]->FieldName()) + " = ?";
+    auto& group = groupUpdates_[changedFields];
+    if (!group) {
+        group = std::make_unique<TRowGroupUpdate>(*database_.Handle(), *transaction_.Handle(), database_.SQLDialect(),
+                                                  tableName_, ColumnsOf(changedFields), layout_.KeyLength(),
+                                                  GroupCapacityFor(changedFields));
     }
-    kinds.push_back(TValueKind::Raw);
-    textLengths.push_back(0);
+    return *group;
+}
 
-    const std::string sql = "UPDATE " + Quote(tableName_) + " SET " + assignments + " WHERE RDB$DB_KEY = ?";
-    FbStatus status;
-    update.statement.Reset(database_.Handle()->prepare(&status, transaction_.Handle(), 0, sql.c_str(),
-                                                       database_.SQLDialect(),
-                                                       Firebird::IStatement::PREPARE_PREFETCH_METADATA));
-    FbRef<Firebird::IMessageMetadata> declared(update.statement->getInputMetadata(&status));
-    update.input = std::make_unique<TFbMessage>(CoerceMetadata(*declared, kinds, textLengths));
-    return updates_.emplace(changedFields, std::move(update)).first->second;
+std::vector<TRowGroupUpdate::TColumn> TIBTable::ColumnsOf(std::uint64_t changedFields) const
+{
+    std::vector<TRowGroupUpdate::TColumn> columns;
+    for (unsigned i = 0; i < fields_.size(); ++i) {
+        if (changedFields & (std::uint64_t(1) << i))
+            columns.push_back({fields_[i]->FieldName(), ValueKindOf(*fields_[i]), layout_.SlotAt(i).capacity});
+    }
+    return columns;
 }
 
 std::vector<std::string> TIBTable::PrimaryKeyColumns()

@@ -3,6 +3,7 @@
 #include "FbHandle.h"
 #include "FbMessage.h"
 #include "RowCache.h"
+#include "RowGroupUpdate.h"
 #include "RowLayout.h"
 
 #include <cstdint>
@@ -20,29 +21,43 @@ class TIBTransaction;
 // A whole table read through one cursor in primary-key order, with the
 // bound fields only. Rows are fetched as the cursor needs them and kept in a
 // compact cache that grows BufferChunks rows at a time. A changed row is
-// written when the cursor leaves it: one update of the changed columns,
-// found by the row's database key, which stays valid for as long as the
+// written when the cursor leaves it: an update of the changed columns, found
+// by the row's database key, which stays valid for as long as the
 // transaction that read it (commit-retaining included).
+//
+// With WriteGroupRows above 1, the rows the cursor leaves changed wait in a
+// queue and go to the database together, up to that many in one round trip:
+// when the queue is full, when the cursor reaches the end of the table or
+// goes back to the first row, on Post, before the transaction ends (commit,
+// commit-retaining, rollback) and before the table closes. What the database
+// and the caller see is what writing each row on leaving it gives: the same
+// updates in the same order, and when one is refused, the rows before it
+// written, the cursor back on the refused row in edit state with its new
+// values, the rows after it unwritten and still read with their old values,
+// and the refused row's own error raised.
 class TIBTable
 {
 public:
     enum class TState { Inactive, Browse, Edit };
 
     TIBTable(TIBDatabase& database, TIBTransaction& transaction, std::string tableName,
-             unsigned bufferChunks = 1000);
+             unsigned bufferChunks = 1000, unsigned writeGroupRows = 1);
     ~TIBTable();
     TIBTable(const TIBTable&) = delete;
     TIBTable& operator=(const TIBTable&) = delete;
 
     const std::string& TableName() const { return tableName_; }
     unsigned BufferChunks() const { return bufferChunks_; }
+    unsigned WriteGroupRows() const { return writeGroupRows_; }
     TState State() const { return state_; }
     bool Active() const { return state_ != TState::Inactive; }
 
     // Connects and starts the transaction when needed, then runs the query.
     // Opening an open table does nothing.
     void Open();
-    // Drops an edit not yet written, and every cached row.
+    // Writes the rows waiting in the queue, then drops an edit not yet
+    // written and every cached row. When a queued write is refused, the
+    // table stays open on the refused row, as after a refused Post.
     void Close();
 
     // Moving off a row in edit state writes it first when it was changed;
@@ -54,8 +69,13 @@ public:
 
     // Puts the current row into edit state; nothing happens when it is.
     void Edit();
-    // Writes the row in edit state if it was changed; then back to browse.
+    // Writes the row in edit state if it was changed, and every row waiting
+    // before it; then back to browse.
     void Post();
+    // Writes the rows waiting in the queue; the transaction calls it before
+    // it ends.
+    void WritePendingRows();
+    std::size_t PendingRowCount() const { return pendingRows_.size(); }
 
     std::size_t CachedRowCount() const;
     std::size_t CachedBytes() const;
@@ -65,11 +85,11 @@ private:
     friend class TIntegerField;
     friend class TStringField;
 
-    struct TUpdate
+    // A row left with changes, waiting to be written.
+    struct TPendingRow
     {
-        FbRef<Firebird::IStatement> statement;
-        std::unique_ptr<TFbMessage> input;
-        std::vector<unsigned> fields; // field index of each parameter but the last, the key
+        std::size_t index;          // its place in the cache
+        std::vector<std::byte> row; // its new values, packed as the cache packs them
     };
 
     void AddField(TField& field);
@@ -87,14 +107,21 @@ private:
     std::byte* EditRow(const TField& field, unsigned index);
     bool FetchRow();
     void CloseCursor();
-    void Write();
-    TUpdate& UpdateFor(std::uint64_t changedFields);
+    // Leaves the edit state; a changed row joins the queue of rows to write.
+    void QueueEdit();
+    // Back on a row whose write was refused, in edit state with its values.
+    void ReturnToRefusedRow(TPendingRow& refused, std::uint64_t changedFields);
+    TRowGroupUpdate& GroupUpdateFor(std::uint64_t changedFields);
+    unsigned GroupCapacityFor(std::uint64_t changedFields);
+    std::vector<TRowGroupUpdate::TColumn> ColumnsOf(std::uint64_t changedFields) const;
+    void Drop();
     std::vector<std::string> PrimaryKeyColumns();
 
     TIBDatabase& database_;
     TIBTransaction& transaction_;
     std::string tableName_;
     unsigned bufferChunks_;
+    unsigned writeGroupRows_;
     std::vector<TField*> fields_;
 
     TState state_ = TState::Inactive;
@@ -103,7 +130,10 @@ private:
     FbRef<Firebird::IStatement> select_;
     FbRef<Firebird::IResultSet> cursor_;
     std::unique_ptr<TFbMessage> fetched_;
-    std::map<std::uint64_t, TUpdate> updates_;
+    std::map<std::uint64_t, std::unique_ptr<TRowGroupUpdate>> groupUpdates_;
+    std::vector<TPendingRow> pendingRows_;
+    std::uint64_t pendingFields_ = 0; // the columns every queued row changes
+    unsigned pendingCapacity_ = 0;
 
     std::size_t current_ = 0;
     bool eof_ = true;

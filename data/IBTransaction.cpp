@@ -52,6 +52,14 @@ void TIBTransaction::Commit()
 
 void TIBTransaction::Rollback()
 {
+    for (TIBTable* table : tables_) {
+        try {
+            table->WritePendingRows();
+        } catch (const EIBError&) {
+            // Undone by the rollback anyway; the refused row's edit goes
+            // with the table.
+        }
+    }
     CloseTables();
     FbStatus status;
     try {
@@ -67,6 +75,8 @@ void TIBTransaction::Rollback()
 
 void TIBTransaction::CommitRetaining()
 {
+    for (TIBTable* table : tables_)
+        table->WritePendingRows();
     FbStatus status;
     Handle()->commitRetaining(&status);
 }

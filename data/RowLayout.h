@@ -24,6 +24,7 @@ public:
     TRowLayout(unsigned keyLength, const std::vector<Kind>& kinds, const std::vector<unsigned>& textCapacities);
 
     std::size_t RowSize() const { return rowSize_; }
+    unsigned KeyLength() const { return keyLength_; }
     const Slot& SlotAt(unsigned field) const { return slots_[field]; }
 
     std::string_view Key(const std::byte* row) const;

@@ -1,5 +1,7 @@
+#include "Ean13Check.h"
 #include "ProdutoRows.h"
 #include "RecordingMessageBoxes.h"
+#include "ShellUnderTest.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 #include "Unit1.h"
@@ -51,4 +53,44 @@ TEST(RemoteBarcodePass, ReplacesThePlaceholdersOfADatabaseOnTheServer)
                                          {"2147483647", "1", "7021474836479"},
                                      }));
     EXPECT_EQ(UpdatesTried(db), 5);
+}
+
+TEST(RemoteBarcodePass, WritesSeveralFullGroupsAndAShortLastOneOverTheServer)
+{
+    REQUIRE_TEST_SERVER();
+    TTempDir dir;
+    auto db = TTestDatabase::CreateOnServer(dir / "groups.fdb");
+    db.LoadFixture("produto.sql");
+    db.LoadFixture("produto_write_guard.sql");
+    // 2,600 products, every eleventh already with a barcode: more changed
+    // rows than two of the window's groups hold.
+    db.ExecuteScript("SET TERM ^;\n"
+                     "EXECUTE BLOCK AS\n"
+                     "  DECLARE i INTEGER = 0;\n"
+                     "BEGIN\n"
+                     "  WHILE (i < 2600) DO\n"
+                     "  BEGIN\n"
+                     "    INSERT INTO PRODUTO (CODIGO, FILIAL, CODIGOBARRA)\n"
+                     "      VALUES (:i, 1, IIF(MOD(:i, 11) = 5, CAST('pronto' AS VARCHAR(13)), '0000000000000'));\n"
+                     "    i = i + 1;\n"
+                     "  END\n"
+                     "END^\n"
+                     "SET TERM ;^\n");
+    WriteFile(dir / "tovarind.txt", db.ConnectionName() + "\n");
+    TCurrentDirectory cwd(dir.Path());
+
+    TShellUnderTest shell;
+    shell.PressOk();
+    ASSERT_EQ(shell.Shown().size(), 1u);
+    EXPECT_EQ(shell.Shown()[0].text.toStdString(), "Acabou");
+    const auto rows = CommittedBarcodes(db);
+    ASSERT_EQ(rows.size(), 2600u);
+    long replaced = 0;
+    for (int codigo = 0; codigo < 2600; ++codigo) {
+        const std::optional<std::string> expected = codigo % 11 == 5 ? "pronto" : ExpectedBarcode(codigo);
+        ASSERT_EQ(rows[codigo][2], expected) << "CODIGO " << codigo;
+        replaced += codigo % 11 == 5 ? 0 : 1;
+    }
+    EXPECT_GT(replaced, 2 * static_cast<long>(shell.form->Produto.WriteGroupRows()));
+    EXPECT_EQ(UpdatesTried(db), replaced);
 }

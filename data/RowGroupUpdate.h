@@ -1,0 +1,74 @@
+#pragma once
+
+#include "FbHandle.h"
+#include "FbMessage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class EIBError;
+
+// Writes a group of changed rows of one table in one round trip: a prepared
+// EXECUTE BLOCK that updates the rows one after the other, in the order they
+// were added, each found by its database key and given the same set of
+// columns. The rows' keys and values travel packed in a few parameters, so
+// the statement text never depends on the data.
+//
+// What the database sees is what one UPDATE per row gives: each row's update
+// fires the triggers once, in order; when a row is refused, the rows before
+// it stay written, it and the rows after it are not, and the error is the
+// refused row's own.
+class TRowGroupUpdate
+{
+public:
+    struct TColumn
+    {
+        std::string name;
+        TValueKind kind;   // Integer or Text
+        unsigned maxBytes; // longest value a Text column takes
+    };
+
+    // Most rows one group can carry for these columns: at most maxRows, and
+    // as many as the packed parameters hold.
+    static unsigned CapacityFor(const std::vector<TColumn>& columns, unsigned keyLength, unsigned maxRows);
+
+    TRowGroupUpdate(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction, unsigned short dialect,
+                    const std::string& tableName, std::vector<TColumn> columns, unsigned keyLength, unsigned capacity);
+
+    unsigned Capacity() const { return capacity_; }
+    std::size_t Count() const { return count_; }
+
+    void Clear();
+    // Starts the next row of the group; its values follow, one per column, in
+    // column order.
+    void AddRow(std::string_view key);
+    void AddNull();
+    void AddInteger(std::int32_t value);
+    void AddText(std::string_view value);
+
+    // Writes the group and empties it. Returns how many rows, from the first,
+    // were written; when a row was refused, failure holds its error and the
+    // rows after it were not tried. Errors that end the statement before any
+    // row is tried (a lost connection, say) are raised.
+    std::size_t Execute(Firebird::ITransaction& transaction, std::optional<EIBError>& failure);
+
+private:
+    void AddValue(std::string_view encoded, bool isNull);
+
+    std::vector<TColumn> columns_;
+    unsigned keyLength_;
+    unsigned capacity_;
+    FbRef<Firebird::IStatement> statement_;
+    std::unique_ptr<TFbMessage> input_;
+    std::unique_ptr<TFbMessage> output_;
+
+    std::size_t count_ = 0;
+    unsigned nextColumn_ = 0;
+    std::string keys_;
+    std::vector<std::string> values_; // one packed text per column
+};
