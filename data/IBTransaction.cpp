@@ -15,6 +15,10 @@ TIBTransaction::~TIBTransaction()
     database_.RemoveTransaction(*this);
     if (!InTransaction())
         return;
+    // Rows still queued by a table are sent first; should one be refused,
+    // the rows before it are written and the commit below keeps them, as it
+    // would had each row been written when the cursor left it.
+    WritePendingRowsQuietly();
     try {
         Commit();
     } catch (...) {
@@ -52,14 +56,9 @@ void TIBTransaction::Commit()
 
 void TIBTransaction::Rollback()
 {
-    for (TIBTable* table : tables_) {
-        try {
-            table->WritePendingRows();
-        } catch (const EIBError&) {
-            // Undone by the rollback anyway; the refused row's edit goes
-            // with the table.
-        }
-    }
+    // What is written is undone by the rollback anyway; a refused row's edit
+    // goes with the table.
+    WritePendingRowsQuietly();
     CloseTables();
     FbStatus status;
     try {
@@ -103,6 +102,16 @@ void TIBTransaction::AddTable(TIBTable& table)
 void TIBTransaction::RemoveTable(TIBTable& table)
 {
     std::erase(tables_, &table);
+}
+
+void TIBTransaction::WritePendingRowsQuietly()
+{
+    for (TIBTable* table : tables_) {
+        try {
+            table->WritePendingRows();
+        } catch (const EIBError&) {
+        }
+    }
 }
 
 void TIBTransaction::CloseTables()

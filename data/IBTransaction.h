@@ -42,6 +42,9 @@ public:
     void RemoveTable(TIBTable& table);
 
 private:
+    // Sends the rows the tables still queue; a refused one stops its table's
+    // queue and raises nothing.
+    void WritePendingRowsQuietly();
     void CloseTables();
 
     TIBDatabase& database_;

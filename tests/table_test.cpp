@@ -454,6 +454,34 @@ TEST_F(ProdutoTable, RefusedRowOfAGroupRaisesTheErrorItsOwnUpdateRaises)
     EXPECT_EQ(produto.table.State(), TIBTable::TState::Edit);
 }
 
+TEST_F(ProdutoTable, QueuedRowsAreWrittenAndCommittedWhenTheComponentsGo)
+{
+    std::string script;
+    for (int codigo = 1; codigo <= 6; ++codigo)
+        script += InsertProduto(codigo, 1, Placeholder);
+    db.ExecuteScript(script);
+    // The third queued row is refused: the two before it must survive.
+    SetSequence(db, "G_REFUSE_AT", 3);
+    {
+        TProdutoComponents produto(db.ConnectionName(), 1000, 4);
+        produto.table.Open();
+        for (int row = 0; row < 3; ++row) {
+            produto.table.Edit();
+            produto.codigoBarra.SetAsString("fila");
+            produto.table.Next();
+        }
+        EXPECT_EQ(produto.table.PendingRowCount(), 3u);
+        EXPECT_EQ(UpdatesTried(db), 0);
+    }
+    EXPECT_EQ(UpdatesTried(db), 3);
+    EXPECT_EQ(CommittedBarcodes(db), (std::vector<TRow>{{"1", "1", "fila"},
+                                                        {"2", "1", "fila"},
+                                                        {"3", "1", Placeholder},
+                                                        {"4", "1", Placeholder},
+                                                        {"5", "1", Placeholder},
+                                                        {"6", "1", Placeholder}}));
+}
+
 // --- Other columns ------------------------------------------------------------
 
 // Rows that carry every kind of value the other columns can hold: NULLs,
