@@ -1,21 +1,28 @@
 // Measures the barcode pass on a large catalogue against the engine's own
-// limit (the same walk and update as one server-side block), embedded and
-// over a loopback server, and checks both give the same barcodes.
+// limit (the same walk and update as one server-side block): embedded, over
+// a loopback server, and over the server through a relay that delays every
+// chunk 0.5 ms or 2 ms each way, as a LAN or a slow link would; and checks
+// each gives the same barcodes as the reference.
 //
-//   bench_pass run --base FILE --work DIR [--runs N] [--server HOST]
+//   bench_pass run --base FILE --work DIR [--runs N] [--server HOST] [--measure LIST]
+//   bench_pass relay-check
 //
 // Each measured run works on a fresh copy of FILE, in a process of its own.
 
+#include "DelayRelay.h"
 #include "Measurements.h"
 #include "Reference.h"
+#include "RelayCheck.h"
 
 #include <QApplication>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -25,6 +32,35 @@ namespace fs = std::filesystem;
 
 namespace
 {
+constexpr const char* Usage =
+    "usage: bench_pass run --base FILE --work DIR [--runs N] [--server HOST] [--measure LIST]\n"
+    "       bench_pass relay-check\n"
+    "LIST: names separated by commas, of embedded, loopback, 0.5ms, 2ms, walk (default: all;\n"
+    "      all but embedded need --server, a Firebird server on this machine's port 3050)\n";
+
+// The relay stands between the client and the server on this machine.
+constexpr std::uint16_t ServerPort = 3050;
+
+struct TMeasurement
+{
+    std::string name;  // as --measure takes it
+    std::string label; // as the table shows it
+    bool overServer;
+    double delayMilliseconds; // through the relay when above zero
+    double target;            // our pass against the reference
+    // Our pass alone on a catalogue with no placeholder left: the cost of
+    // reading the table, with nothing to write.
+    bool walkAlone;
+};
+
+const std::vector<TMeasurement> AllMeasurements{
+    {"embedded", "embedded", false, 0, 1.10, false},
+    {"loopback", "loopback server", true, 0, 1.30, false},
+    {"0.5ms", "server, 0.5 ms each way", true, 0.5, 1.50, false},
+    {"2ms", "server, 2 ms each way", true, 2, 2.0, false},
+    {"walk", "the walk alone, server, 2 ms each way", true, 2, 0, true},
+};
+
 std::string ShellQuote(const std::string& text)
 {
     std::string quoted = "'";
@@ -68,102 +104,196 @@ double Median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-struct TVariant
+const char* Verdict(bool met)
 {
-    std::string label;
-    std::string prefix; // "" for the embedded engine, "host:" for the server
-    double target;
+    return met ? "met" : "NOT met";
+}
+
+struct TSetting
+{
+    fs::path base;
+    fs::path converted; // the base with every placeholder replaced, for the walk alone
+    fs::path work;
+    std::string server;
+    int runs = 3;
 };
 
 struct TResult
 {
-    std::vector<double> reference, ours, secondPress;
+    std::vector<double> reference, ours, secondPress, ourRequests;
     TFigures lastOurs;
+    // Over every run, reference and ours, when through the relay.
+    TDelayRelay::TLateness relayLateness;
 };
 
-TResult MeasureVariant(const std::string& self, const TVariant& variant, const fs::path& base, const fs::path& work,
-                       int runs)
+double Microseconds(std::chrono::nanoseconds duration)
 {
-    const fs::path referenceCopy = work / "reference.fdb";
-    const fs::path ourCopy = work / "ours.fdb";
+    return std::chrono::duration<double, std::micro>(duration).count();
+}
+
+TResult Measure(const std::string& self, const TMeasurement& measurement, const TSetting& setting)
+{
+    std::optional<TDelayRelay> relay;
+    if (measurement.delayMilliseconds > 0)
+        relay.emplace(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::duration<double, std::milli>(measurement.delayMilliseconds)),
+                      ServerPort);
+    // What the settings file names, and how the result is read back: over
+    // the plain server, since the check's own walk is no part of the figures.
+    const std::string checkPrefix = measurement.overServer ? setting.server + ":" : "";
+    const std::string prefix = relay ? "localhost/" + std::to_string(relay->Port()) + ":" : checkPrefix;
+    auto requests = [&relay] { return relay ? static_cast<double>(relay->ClientChunks()) : 0.0; };
+
+    const fs::path referenceCopy = setting.work / "reference.fdb";
+    const fs::path ourCopy = setting.work / "ours.fdb";
     TResult result;
-    for (int run = 0; run < runs; ++run) {
-        fs::copy_file(base, referenceCopy, fs::copy_options::overwrite_existing);
-        result.reference.push_back(RunChild(self, {"child-reference", variant.prefix + referenceCopy.string()})["seconds"]);
-        fs::copy_file(base, ourCopy, fs::copy_options::overwrite_existing);
-        result.lastOurs = RunChild(self, {"child-window", variant.prefix + ourCopy.string(), work.string()});
+    for (int run = 0; run < setting.runs; ++run) {
+        std::ostringstream progress;
+        progress << measurement.label << " run " << run + 1 << ":";
+        if (!measurement.walkAlone) {
+            fs::copy_file(setting.base, referenceCopy, fs::copy_options::overwrite_existing);
+            result.reference.push_back(RunChild(self, {"child-reference", prefix + referenceCopy.string()})["seconds"]);
+            progress << " reference " << result.reference.back() << " s,";
+        }
+        fs::copy_file(measurement.walkAlone ? setting.converted : setting.base, ourCopy,
+                      fs::copy_options::overwrite_existing);
+        const double requestsBefore = requests();
+        result.lastOurs = RunChild(self, {"child-window", prefix + ourCopy.string(), setting.work.string()});
         result.ours.push_back(result.lastOurs["seconds"]);
         result.secondPress.push_back(result.lastOurs["second_press_seconds"]);
-        std::cerr << variant.label << " run " << run + 1 << ": reference " << result.reference.back() << " s, ours "
-                  << result.ours.back() << " s\n";
+        result.ourRequests.push_back(requests() - requestsBefore);
+        progress << " ours " << result.ours.back() << " s";
+        if (relay)
+            progress << " (" << result.ourRequests.back() << " requests through the relay, both presses)";
+        std::cerr << progress.str() << "\n";
     }
     // A benchmark of a wrong result is worthless: the last run of each must
-    // have left the same barcodes in every row.
-    const TTableDigest reference = DigestProducts(variant.prefix + referenceCopy.string());
-    const TTableDigest ours = DigestProducts(variant.prefix + ourCopy.string());
-    if (!(reference == ours) || reference.placeholders != 0 || reference.rows == 0)
-        throw std::runtime_error(variant.label + ": our result differs from the reference's");
+    // have left the same barcodes in every row as the reference, and none
+    // of the placeholders.
+    const TTableDigest ours = DigestProducts(checkPrefix + ourCopy.string());
+    const TTableDigest expected = measurement.walkAlone ? DigestProducts(setting.converted.string())
+                                                        : DigestProducts(checkPrefix + referenceCopy.string());
+    if (!(expected == ours) || expected.placeholders != 0 || expected.rows == 0)
+        throw std::runtime_error(measurement.label + ": our result differs from the reference's");
+    if (relay)
+        result.relayLateness = relay->Lateness();
     fs::remove(referenceCopy);
     fs::remove(ourCopy);
     return result;
 }
 
-int Run(const std::string& self, int argc, char* argv[])
+std::vector<TMeasurement> ChosenMeasurements(const std::string& list, bool haveServer)
 {
-    fs::path base, work;
-    int runs = 3;
-    std::string server;
-    for (int i = 2; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--base") base = argv[i + 1];
-        else if (option == "--work") work = argv[i + 1];
-        else if (option == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (option == "--server") server = argv[i + 1];
-        else throw std::runtime_error("unknown option " + option);
+    std::vector<TMeasurement> chosen;
+    for (const auto& measurement : AllMeasurements) {
+        const bool named = ("," + list + ",").find("," + measurement.name + ",") != std::string::npos;
+        if (list.empty() ? (haveServer || !measurement.overServer) : named)
+            chosen.push_back(measurement);
+        if (named && measurement.overServer && !haveServer)
+            throw std::runtime_error(measurement.name + " needs --server");
     }
-    if (base.empty() || work.empty())
-        throw std::runtime_error("usage: bench_pass run --base FILE --work DIR [--runs N] [--server HOST]");
-    base = fs::absolute(base);
-    work = fs::absolute(work);
-    fs::create_directories(work);
+    std::istringstream names(list);
+    for (std::string name; std::getline(names, name, ',');) {
+        if (std::none_of(AllMeasurements.begin(), AllMeasurements.end(),
+                         [&name](const auto& measurement) { return measurement.name == name; }))
+            throw std::runtime_error("unknown measurement " + name + "\n" + Usage);
+    }
+    return chosen;
+}
 
-    const TTableDigest before = DigestProducts(base.string());
-    std::vector<TVariant> variants{{"embedded", "", 1.15}};
-    if (!server.empty())
-        variants.push_back({"loopback server", server + ":", 2.0});
+// The base catalogue with the reference's work already done, made once.
+fs::path ConvertedCatalogue(const std::string& self, const TSetting& setting)
+{
+    fs::path converted = setting.work / "converted.fdb";
+    fs::copy_file(setting.base, converted, fs::copy_options::overwrite_existing);
+    RunChild(self, {"child-reference", converted.string()});
+    const TTableDigest digest = DigestProducts(converted.string());
+    if (digest.placeholders != 0 || digest.rows == 0)
+        throw std::runtime_error("the converted catalogue still has placeholders");
+    return converted;
+}
 
-    std::vector<std::pair<TVariant, TResult>> results;
-    for (const auto& variant : variants)
-        results.emplace_back(variant, MeasureVariant(self, variant, base, work, runs));
-
-    std::printf("\nPRODUTO rows: %lld, placeholders: %lld; %d runs each, median times; our result equals the "
-                "reference's row for row.\n\n",
-                before.rows, before.placeholders, runs);
+void PrintTable(const std::vector<std::pair<TMeasurement, TResult>>& results)
+{
     std::printf("| measurement | reference | our pass | ratio | target |\n|---|---|---|---|---|\n");
-    for (const auto& [variant, result] : results) {
-        const double reference = Median(result.reference), ours = Median(result.ours);
-        std::printf("| %s | %.2f s | %.2f s | %.2f | <= %.2f %s |\n", variant.label.c_str(), reference, ours,
-                    ours / reference, variant.target, ours / reference <= variant.target ? "met" : "NOT met");
+    for (const auto& [measurement, result] : results) {
+        const double ours = Median(result.ours);
+        if (measurement.walkAlone) {
+            std::printf("| %s: %.0f rows read, nothing to write, %.0f requests | | %.2f s | | no target |\n",
+                        measurement.label.c_str(), result.lastOurs.at("cached_rows"), Median(result.ourRequests),
+                        ours);
+            continue;
+        }
+        const double reference = Median(result.reference);
+        std::printf("| %s | %.2f s | %.2f s | %.2f | <= %.2f %s |\n", measurement.label.c_str(), reference, ours,
+                    ours / reference, measurement.target, Verdict(ours / reference <= measurement.target));
     }
-    for (const auto& [variant, result] : results) {
+    for (const auto& [measurement, result] : results) {
         const double second = Median(result.secondPress) * 1000;
-        std::printf("| second press, %s, %.0f cached rows | | %.1f ms | | <= 50 ms %s |\n", variant.label.c_str(),
-                    result.lastOurs.at("cached_rows"), second, second <= 50 ? "met" : "NOT met");
+        std::printf("| second press, %s, %.0f cached rows | | %.1f ms | | <= 50 ms %s |\n", measurement.label.c_str(),
+                    result.lastOurs.at("cached_rows"), second, Verdict(second <= 50));
     }
-    for (const auto& [variant, result] : results) {
+    for (const auto& [measurement, result] : results) {
+        if (measurement.walkAlone)
+            continue;
         const auto& figures = result.lastOurs;
         const double rows = figures.at("cached_rows");
         const double growth = figures.at("rss_growth_bytes") / rows;
         // Embedded, the engine's own page cache lives in this process and
         // counts in its growth; over the server the growth is ours alone.
-        const bool engineInProcess = variant.prefix.empty();
+        const bool engineInProcess = !measurement.overServer;
         std::printf("| memory, %s | | cache %.1f B/row; process growth %.1f B/row%s; peak RSS %.0f MiB | | %s |\n",
-                    variant.label.c_str(), figures.at("cache_bytes") / rows, growth,
+                    measurement.label.c_str(), figures.at("cache_bytes") / rows, growth,
                     engineInProcess ? " (engine's page cache included)" : "",
                     figures.at("peak_rss_bytes") / (1024 * 1024),
                     engineInProcess ? "n/a: engine in process"
-                                    : (growth <= 64 ? "<= 64 B/row met" : "<= 64 B/row NOT met"));
+                                    : (std::string("<= 64 B/row ") + Verdict(growth <= 64)).c_str());
     }
+    // The delays hold only as well as the relay kept them on this machine.
+    for (const auto& [measurement, result] : results) {
+        const auto& lateness = result.relayLateness;
+        if (lateness.chunks == 0)
+            continue;
+        std::printf("| relay, %s | | %llu chunks left a mean %.1f us after their time, the latest %.2f ms | | |\n",
+                    measurement.label.c_str(), static_cast<unsigned long long>(lateness.chunks),
+                    Microseconds(lateness.total) / lateness.chunks, Microseconds(lateness.worst) / 1000);
+    }
+}
+
+int Run(const std::string& self, int argc, char* argv[])
+{
+    TSetting setting;
+    std::string list;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--base") setting.base = argv[i + 1];
+        else if (option == "--work") setting.work = argv[i + 1];
+        else if (option == "--runs") setting.runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (option == "--server") setting.server = argv[i + 1];
+        else if (option == "--measure") list = argv[i + 1];
+        else throw std::runtime_error("unknown option " + option + "\n" + Usage);
+    }
+    if (setting.base.empty() || setting.work.empty() || argc % 2 != 0)
+        throw std::runtime_error(Usage);
+    setting.base = fs::absolute(setting.base);
+    setting.work = fs::absolute(setting.work);
+    fs::create_directories(setting.work);
+    const auto chosen = ChosenMeasurements(list, !setting.server.empty());
+
+    const TTableDigest before = DigestProducts(setting.base.string());
+    if (std::any_of(chosen.begin(), chosen.end(), [](const auto& measurement) { return measurement.walkAlone; }))
+        setting.converted = ConvertedCatalogue(self, setting);
+
+    std::vector<std::pair<TMeasurement, TResult>> results;
+    for (const auto& measurement : chosen)
+        results.emplace_back(measurement, Measure(self, measurement, setting));
+    if (!setting.converted.empty())
+        fs::remove(setting.converted);
+
+    std::printf("\nPRODUTO rows: %lld, placeholders: %lld; %d runs each, median times; every result equals the "
+                "reference's row for row.\n\n",
+                before.rows, before.placeholders, setting.runs);
+    PrintTable(results);
     return 0;
 }
 }
@@ -175,6 +305,8 @@ int main(int argc, char* argv[])
         const std::string self = fs::canonical("/proc/self/exe").string();
         if (mode == "run")
             return Run(self, argc, argv);
+        if (mode == "relay-check" && argc == 2)
+            return PrintRelayCheck() ? 0 : 1;
         if (mode == "child-reference" && argc == 3) {
             PrintFigures(MeasureReference(argv[2]));
             return 0;
@@ -185,7 +317,7 @@ int main(int argc, char* argv[])
             PrintFigures(MeasureWindowPass(argv[2], argv[3]));
             return 0;
         }
-        std::cerr << "usage: bench_pass run --base FILE --work DIR [--runs N] [--server HOST]\n";
+        std::cerr << Usage;
         return 2;
     } catch (const std::exception& error) {
         std::cerr << "bench_pass: " << error.what() << "\n";

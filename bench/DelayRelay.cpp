@@ -1,0 +1,210 @@
+#include "DelayRelay.h"
+
+#include <condition_variable>
+#include <deque>
+#include <string>
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
+
+namespace
+{
+using TClock = std::chrono::steady_clock;
+
+// A timed wait on a busy machine wakes tens of microseconds late (the
+// kernel's default slack alone is 50 us, a tenth of the shortest delay), so
+// the writer sleeps until this long before a chunk is due and spins the
+// rest: measured, that delivers within a microsecond for a spin of about
+// 50 us per chunk.
+constexpr std::chrono::microseconds SpinMargin(100);
+
+// A network delivers whatever the machine is doing, so the relay's threads
+// run ahead of ordinary ones when the system lets them (root or
+// CAP_SYS_NICE); they only ever spin for the last SpinMargin before a chunk.
+void RunAsTheNetwork()
+{
+    const sched_param priority{1};
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+}
+
+void WakeOnTime()
+{
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+}
+}
+
+// One way of a connection: a reader thread stamps each chunk with the time
+// it arrived and queues it; a writer thread sends each at its stamp plus the
+// delay, in arrival order. The reader never waits for the writer.
+class TDelayRelay::TPipe
+{
+public:
+    TPipe(const TSocket& from, const TSocket& to, std::chrono::nanoseconds delay, std::atomic<std::uint64_t>* chunks,
+          TLatenessCounters& lateness)
+        : from_(from), to_(to), delay_(delay), chunks_(chunks), lateness_(lateness), reader_([this] { Read(); }),
+          writer_([this] { Write(); })
+    {
+    }
+    ~TPipe()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        wake_.notify_all();
+        from_.ShutdownBoth();
+        to_.ShutdownBoth();
+        reader_.join();
+        writer_.join();
+    }
+    TPipe(const TPipe&) = delete;
+    TPipe& operator=(const TPipe&) = delete;
+
+    bool Finished() const { return finished_; }
+
+private:
+    struct TChunk
+    {
+        TClock::time_point due;
+        std::string bytes;
+    };
+
+    void Read()
+    {
+        RunAsTheNetwork();
+        std::string buffer(64 * 1024, '\0');
+        // The delay counts from the chunk's arrival on this machine, not from
+        // when this thread got to run: on a busy machine that can be later.
+        from_.StampArrivals();
+        std::chrono::nanoseconds age{};
+        while (const std::size_t received = from_.ReceiveWithAge(buffer.data(), buffer.size(), age)) {
+            const auto due = TClock::now() - age + delay_;
+            if (chunks_)
+                ++*chunks_;
+            {
+                std::lock_guard lock(mutex_);
+                queue_.push_back({due, buffer.substr(0, received)});
+            }
+            wake_.notify_one();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        wake_.notify_one();
+    }
+
+    void Write()
+    {
+        RunAsTheNetwork();
+        WakeOnTime();
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopped_ || ended_ || !queue_.empty(); });
+            if (stopped_)
+                break;
+            if (queue_.empty()) {
+                // Everything the sender sent has been delivered: pass its end on.
+                to_.ShutdownSend();
+                break;
+            }
+            const auto due = queue_.front().due;
+            if (wake_.wait_until(lock, due - SpinMargin, [this] { return stopped_; }))
+                break;
+            TChunk chunk = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            auto now = TClock::now();
+            while (now < chunk.due)
+                now = TClock::now();
+            lateness_.Add(now - chunk.due);
+            const bool sent = to_.SendAll(chunk.bytes);
+            lock.lock();
+            if (!sent) {
+                // The receiver is gone: so is the connection, both ways.
+                from_.ShutdownBoth();
+                to_.ShutdownBoth();
+                break;
+            }
+        }
+        finished_ = true;
+    }
+
+    const TSocket& from_;
+    const TSocket& to_;
+    const std::chrono::nanoseconds delay_;
+    std::atomic<std::uint64_t>* const chunks_;
+    TLatenessCounters& lateness_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<TChunk> queue_;
+    bool ended_ = false;
+    bool stopped_ = false;
+    std::atomic<bool> finished_{false};
+    std::thread reader_;
+    std::thread writer_;
+};
+
+class TDelayRelay::TConnection
+{
+public:
+    TConnection(TSocket client, TSocket server, std::chrono::nanoseconds delay, std::atomic<std::uint64_t>& chunks,
+                TLatenessCounters& lateness)
+        : client_(std::move(client)), server_(std::move(server)), up_(client_, server_, delay, &chunks, lateness),
+          down_(server_, client_, delay, nullptr, lateness)
+    {
+    }
+
+    bool Finished() const { return up_.Finished() && down_.Finished(); }
+
+private:
+    // The sockets outlive the pipes that use them.
+    TSocket client_;
+    TSocket server_;
+    TPipe up_;
+    TPipe down_;
+};
+
+TDelayRelay::TDelayRelay(std::chrono::nanoseconds delay, std::uint16_t targetPort)
+    : delay_(delay), targetPort_(targetPort), listener_(ListenOnLoopback()), port_(listener_.LocalPort()),
+      acceptor_([this] { AcceptLoop(); })
+{
+}
+
+TDelayRelay::~TDelayRelay()
+{
+    listener_.ShutdownBoth();
+    acceptor_.join();
+    std::lock_guard lock(mutex_);
+    connections_.clear();
+}
+
+void TDelayRelay::AcceptLoop()
+{
+    while (TSocket client = Accept(listener_)) {
+        // A client whose server cannot be reached sees its connection closed.
+        TSocket server = ConnectToLoopback(targetPort_);
+        if (!server)
+            continue;
+        std::lock_guard lock(mutex_);
+        connections_.remove_if([](const auto& connection) { return connection->Finished(); });
+        connections_.push_back(std::make_unique<TConnection>(std::move(client), std::move(server), delay_, clientChunks_,
+                                                                   lateness_));
+    }
+}
+
+void TDelayRelay::TLatenessCounters::Add(std::chrono::nanoseconds late)
+{
+    ++chunks;
+    totalNanoseconds += late.count();
+    std::int64_t worst = worstNanoseconds;
+    while (late.count() > worst && !worstNanoseconds.compare_exchange_weak(worst, late.count())) {
+    }
+}
+
+TDelayRelay::TLateness TDelayRelay::Lateness() const
+{
+    return {lateness_.chunks, std::chrono::nanoseconds(lateness_.totalNanoseconds),
+            std::chrono::nanoseconds(lateness_.worstNanoseconds)};
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Socket.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// A network between a client and a server on this machine: a TCP forwarder
+// that listens on a loopback port, connects each client it accepts to
+// 127.0.0.1:targetPort, and delivers every chunk it reads a fixed delay
+// after it arrived, each way. The flow never stops: a chunk arriving while
+// earlier ones wait is stamped and queued behind them, so requests sent
+// without waiting for replies overlap as they would on a real link.
+// Forwarding runs on the relay's own threads; destroying it cuts every
+// connection.
+class TDelayRelay
+{
+public:
+    TDelayRelay(std::chrono::nanoseconds delay, std::uint16_t targetPort);
+    ~TDelayRelay();
+    TDelayRelay(const TDelayRelay&) = delete;
+    TDelayRelay& operator=(const TDelayRelay&) = delete;
+
+    std::uint16_t Port() const { return port_; }
+    // Chunks read from clients so far: about one per request, since the
+    // client sends a request at a time and the server answers it.
+    std::uint64_t ClientChunks() const { return clientChunks_; }
+
+    // How late chunks left, both ways, against their arrival plus the delay:
+    // a busy machine can wake the relay after that time.
+    struct TLateness
+    {
+        std::uint64_t chunks = 0;
+        std::chrono::nanoseconds total{0};
+        std::chrono::nanoseconds worst{0};
+    };
+    TLateness Lateness() const;
+
+private:
+    class TPipe;
+    class TConnection;
+
+    void AcceptLoop();
+
+    const std::chrono::nanoseconds delay_;
+    const std::uint16_t targetPort_;
+    TSocket listener_;
+    std::uint16_t port_ = 0;
+    std::atomic<std::uint64_t> clientChunks_{0};
+    struct TLatenessCounters
+    {
+        std::atomic<std::uint64_t> chunks{0};
+        std::atomic<std::int64_t> totalNanoseconds{0};
+        std::atomic<std::int64_t> worstNanoseconds{0};
+        void Add(std::chrono::nanoseconds late);
+    };
+    TLatenessCounters lateness_;
+    std::mutex mutex_;
+    std::list<std::unique_ptr<TConnection>> connections_;
+    std::thread acceptor_;
+};
