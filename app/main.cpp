@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "ApplicationTexts.h"
+#include "CommandLine.h"
 #include "Cp1252.h"
 #include "Unit1.h"
 
@@ -7,6 +8,9 @@
 
 int main(int argc, char* argv[])
 {
+    if (const TRunMode mode = RunModeFromArguments(argc, argv); mode != TRunMode::Window)
+        return RunWithArguments(mode, argc, argv);
+
     QApplication qtApplication(argc, argv);
     TApplication application(
         ApplicationTitleFromFileName(ToCp1252(QCoreApplication::applicationFilePath())));

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+// What the arguments ask for. Without any, the window opens as always.
+enum class TRunMode { Window, WithoutWindow, Help, Version, Unknown };
+
+TRunMode RunModeFromArguments(int argc, const char* const argv[]);
+
+// Exit statuses of a run from a script.
+namespace ExitStatus
+{
+constexpr int Done = 0;           // the pass ended ("Acabou")
+constexpr int Failed = 1;         // any other failure, shown as an error
+constexpr int InvalidDatabase = 2; // "O arquivo ... é inválido"
+constexpr int Usage = 64;         // an argument the program does not know
+}
+
+// Texts for the terminal, single-byte Windows-1252 like every other text.
+std::string UsageText();
+std::string VersionText();
+// Every argument after the program's name, then the usage.
+std::string UnrecognisedArgumentsText(int argc, const char* const argv[]);
+
+// Carries out any mode but the window's (the caller opens that one) and
+// returns the exit status.
+int RunWithArguments(TRunMode mode, int argc, char* argv[]);

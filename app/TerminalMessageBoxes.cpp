@@ -1,0 +1,14 @@
+#include "TerminalMessageBoxes.h"
+
+#include "TerminalText.h"
+
+void TTerminalMessageBoxes::ShowMessage(const QString& /*caption*/, const QString& text)
+{
+    WriteTerminalText(stdout, text + u'\n');
+}
+
+void TTerminalMessageBoxes::ShowError(const QString& /*caption*/, const QString& text)
+{
+    errorShown_ = true;
+    WriteTerminalText(stderr, text + u'\n');
+}

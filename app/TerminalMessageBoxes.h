@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Application.h"
+
+// Message boxes for a run without a window: the plain message's text goes
+// to standard output, the error box's text to standard error, each ending
+// with a line break. The caption is not written: a script knows what it ran.
+class TTerminalMessageBoxes : public TMessageBoxes
+{
+public:
+    void ShowMessage(const QString& caption, const QString& text) override;
+    void ShowError(const QString& caption, const QString& text) override;
+
+    bool ErrorShown() const { return errorShown_; }
+
+private:
+    bool errorShown_ = false;
+};

@@ -1,0 +1,222 @@
+#include "ApplicationTexts.h"
+#include "Ean13Check.h"
+#include "ProdutoRows.h"
+#include "TempDir.h"
+#include "TestDatabase.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The program as `cmake --install` left it under a temporary prefix, run the
+// way a script on a machine without a display runs it.
+namespace
+{
+namespace fs = std::filesystem;
+
+const std::string Placeholder = "0000000000000";
+const std::string RefusalText = "Gravacao de PRODUTO recusada pelo teste";
+
+fs::path Prefix() { return INSTALLED_PREFIX; }
+fs::path InstalledProgram() { return Prefix() / "bin" / "AtualizaBarras"; }
+
+std::string ReadBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+struct TRunResult
+{
+    int exitStatus = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the installed program in a folder with no display of any kind in
+// its environment, nor a platform chosen for Qt, nor a desktop session's
+// runtime folder (as under cron).
+TRunResult RunInstalled(const fs::path& folder, const QStringList& arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(QString::fromStdString(folder.string()));
+    process.start(QString::fromStdString(InstalledProgram().string()), arguments);
+    TRunResult result;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "the program did not end";
+        return result;
+    }
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the program crashed";
+    result.exitStatus = process.exitCode();
+    result.out = process.readAllStandardOutput().toStdString();
+    result.err = process.readAllStandardError().toStdString();
+    return result;
+}
+
+// A folder holding an embedded database with the product table and the
+// write guard, and a settings file naming it.
+class InstalledProgramRun : public testing::Test
+{
+protected:
+    void SetUp() override { WriteFile(dir / "tovarind.txt", db.ConnectionName() + "\n"); }
+
+    TRunResult RunWithoutWindow() const { return RunInstalled(dir.Path(), {QStringLiteral("--sem-janela")}); }
+
+    TTempDir dir;
+    TTestDatabase db = [this] {
+        auto created = TTestDatabase::CreateEmbedded(dir / "produto.fdb");
+        created.LoadFixture("produto.sql");
+        created.LoadFixture("produto_write_guard.sql");
+        return created;
+    }();
+};
+
+TEST_F(InstalledProgramRun, WritesTheBarcodesSaysAcabouOnStandardOutputAndExitsZero)
+{
+    db.ExecuteScript(InsertProduto(123, 1, Placeholder) + InsertProduto(1, 1, Placeholder) +
+                     InsertProduto(2, 1, "7891234567895"));
+
+    const auto run = RunWithoutWindow();
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, "Acabou\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(CommittedBarcodes(db), (std::vector<TRow>{{"1", "1", ExpectedBarcode(1)},
+                                                        {"2", "1", "7891234567895"},
+                                                        {"123", "1", "7000000001239"}}));
+}
+
+TEST_F(InstalledProgramRun, NegativeCodesStillEndInAcabouWithTheCountInUtf8)
+{
+    db.ExecuteScript(InsertProduto(-5, 1, Placeholder) + InsertProduto(5, 1, Placeholder));
+
+    const auto run = RunWithoutWindow();
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, "Acabou\n1 produto(s) com c\xC3\xB3" "digo negativo ficaram sem c\xC3\xB3" "digo de barras.\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(CommittedBarcodes(db), (std::vector<TRow>{{"-5", "1", Placeholder}, {"5", "1", ExpectedBarcode(5)}}));
+}
+
+TEST_F(InstalledProgramRun, ADatabaseThatCannotBeOpenedGivesTheOArquivoTextAndExitsTwo)
+{
+    // Named in the program's code page, written in the terminal's.
+    WriteFile(dir / "tovarind.txt", (dir / "n\xE3o existe.fdb").string() + "\r\n");
+
+    const auto run = RunWithoutWindow();
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "O arquivo " + (dir / "n\xC3\xA3o existe.fdb").string() + " \xC3\xA9 inv\xC3\xA1lido\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(InstalledProgramRun, ARefusedWriteGivesTheDatabaseMessageOnStandardErrorExitsOneAndKeepsTheRowsBeforeIt)
+{
+    std::string script;
+    std::vector<TRow> expected;
+    for (int codigo = 1; codigo <= 6; ++codigo) {
+        script += InsertProduto(codigo, 1, Placeholder);
+        expected.push_back({std::to_string(codigo), "1", codigo < 4 ? ExpectedBarcode(codigo) : Placeholder});
+    }
+    db.ExecuteScript(script);
+    SetSequence(db, "G_REFUSE_AT", 4);
+
+    const auto run = RunWithoutWindow();
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(RefusalText), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.back(), '\n');
+    EXPECT_EQ(UpdatesTried(db), 4);
+    // The rows written before the refusal were committed as the window went.
+    EXPECT_EQ(CommittedBarcodes(db), expected);
+}
+
+TEST_F(InstalledProgramRun, NoSettingsFileGivesFileNotFoundAndExitsOne)
+{
+    db.ExecuteScript(InsertProduto(1, 1, Placeholder));
+    fs::remove(dir / "tovarind.txt");
+
+    const auto run = RunWithoutWindow();
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "File not found.\n");
+    EXPECT_EQ(CommittedBarcodes(db), (std::vector<TRow>{{"1", "1", Placeholder}}));
+}
+
+TEST_F(InstalledProgramRun, AnArgumentItDoesNotKnowExitsSixtyFourWithoutTouchingAnything)
+{
+    db.ExecuteScript(InsertProduto(1, 1, Placeholder));
+    const std::vector<QStringList> argumentLists = {
+        {"--bogus"},
+        {"--SEM-JANELA"},
+        {"-sem-janela"},
+        {"sem-janela"},
+        {"--sem-janela", "--sem-janela"},
+        {"--sem-janela", "outra.fdb"},
+        {"--help", "--version"},
+        {""},
+    };
+    const std::string databaseBytes = ReadBytes(dir / "produto.fdb");
+    for (const auto& arguments : argumentLists) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        const auto run = RunInstalled(dir.Path(), arguments);
+        EXPECT_EQ(run.exitStatus, 64);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("AtualizaBarras: argumentos n\xC3\xA3o reconhecidos:", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("Uso: AtualizaBarras [--sem-janela | --help | --version]\n"), std::string::npos);
+    }
+    // Not even opened: an attachment alone would rewrite the database header.
+    EXPECT_EQ(ReadBytes(dir / "produto.fdb"), databaseBytes);
+    EXPECT_EQ(UpdatesTried(db), 0);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"produto.fdb", "tovarind.txt"}));
+}
+
+TEST(InstalledProgram, HelpAndVersionGoToStandardOutputAndExitZero)
+{
+    TTempDir dir;
+    const auto help = RunInstalled(dir.Path(), {QStringLiteral("--help")});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(help.out.rfind("Uso: AtualizaBarras [--sem-janela | --help | --version]\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("  --sem-janela  faz o mesmo que um toque em Ok"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "");
+
+    const auto version = RunInstalled(dir.Path(), {QStringLiteral("--version")});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.out, "AtualizaBarras " PROJECT_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+}
+
+// The message boxes' caption comes from the executable's file name: the
+// installed name must give the caption the program has always had.
+TEST(InstalledProgram, TheInstalledNameGivesTodaysCaption)
+{
+    std::vector<fs::path> programs;
+    for (const auto& entry : fs::directory_iterator(Prefix() / "bin"))
+        programs.push_back(entry.path());
+    ASSERT_EQ(programs, std::vector<fs::path>{InstalledProgram()});
+    EXPECT_EQ(ApplicationTitleFromFileName(InstalledProgram().string()), "Atualizabarras");
+    EXPECT_EQ(ApplicationTitleFromFileName(InstalledProgram().string()), ApplicationTitleFromFileName(BUILT_PROGRAM));
+
+    // The desktop menu starts that very name.
+    const std::string entry = ReadBytes(Prefix() / "share/applications/atualizabarras.desktop");
+    EXPECT_NE(entry.find("\nExec=AtualizaBarras\n"), std::string::npos) << entry;
+}
+}
