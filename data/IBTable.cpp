@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace
 {
@@ -44,13 +45,32 @@ TValueKind ValueKindOf(const TField& field)
 TIBTable::TIBTable(TIBDatabase& database, TIBTransaction& transaction, std::string tableName, unsigned bufferChunks)
     : database_(database), transaction_(transaction), tableName_(std::move(tableName)), bufferChunks_(bufferChunks)
 {
+    // The transaction tells the table when the connection goes, so both
+    // must be the same connection.
+    if (&transaction_.DefaultDatabase() != &database_)
+        throw std::logic_error("a table's transaction must work on the table's database");
     transaction_.AddTable(*this);
 }
 
 TIBTable::~TIBTable()
 {
     Close();
-    transaction_.RemoveTable(*this);
+    for (TField* field : std::exchange(fields_, {}))
+        field->TableGone();
+    if (!transactionGone_)
+        transaction_.RemoveTable(*this);
+}
+
+void TIBTable::TransactionGone()
+{
+    Close();
+    transactionGone_ = true;
+}
+
+void TIBTable::DatabaseGone()
+{
+    Close();
+    databaseGone_ = true;
 }
 
 void TIBTable::AddField(TField& field)
@@ -78,6 +98,8 @@ void TIBTable::Open()
         return;
     if (fields_.empty() || fields_.size() > 64)
         throw std::logic_error("a table needs between 1 and 64 bound fields");
+    if (transactionGone_ || databaseGone_)
+        throw std::logic_error("the table's transaction or database is gone");
     database_.Open();
     transaction_.SetActive(true);
     try {

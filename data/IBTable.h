@@ -72,6 +72,13 @@ private:
         std::vector<unsigned> fields; // field index of each parameter but the last, the key
     };
 
+    friend class TIBTransaction;
+
+    // From the transaction: it, or its connection, is being destroyed. The
+    // table closes and cannot open again.
+    void TransactionGone();
+    void DatabaseGone();
+
     void AddField(TField& field);
     void RemoveField(TField& field);
     unsigned IndexOf(const TField& field) const;
@@ -96,6 +103,9 @@ private:
     std::string tableName_;
     unsigned bufferChunks_;
     std::vector<TField*> fields_;
+    // Set when the component behind the reference above was destroyed first.
+    bool transactionGone_ = false;
+    bool databaseGone_ = false;
 
     TState state_ = TState::Inactive;
     TRowLayout layout_;
