@@ -212,6 +212,52 @@ TEST(Application, HandleEventShowsWhatEscapesTheHandlerAndGoesOn)
     EXPECT_FALSE(recorded.application.Terminated());
 }
 
+// Boxes whose error box fails the first few times it is asked for (a box
+// that cannot be built, out of memory), recording the boxes that did show.
+class TFailingErrorBoxes : public TRecordingMessageBoxes
+{
+public:
+    explicit TFailingErrorBoxes(int failures) : failures_(failures) {}
+    void ShowError(const QString& caption, const QString& text) override
+    {
+        ++asked;
+        if (failures_-- > 0)
+            throw std::runtime_error("the error box cannot be shown");
+        TRecordingMessageBoxes::ShowError(caption, text);
+    }
+    int asked = 0;
+
+private:
+    int failures_;
+};
+
+TEST(Application, HandleEventGoesOnWhenTheErrorBoxItselfFails)
+{
+    // 1: the box for the failure fails, the "Unknown error." box shows;
+    // 2: both fail, nothing shows. Either way the event loop goes on (a
+    // failure here would end the test program).
+    for (const int failures : {1, 2}) {
+        SCOPED_TRACE("failing boxes: " + std::to_string(failures));
+        auto owned = std::make_unique<TFailingErrorBoxes>(failures);
+        TFailingErrorBoxes& boxes = *owned;
+        RecordedApplication recorded("Atualizabarras", std::move(owned));
+        bool ranAfter = false;
+
+        recorded.application.HandleEvent([] { throw EInOutError(2, "File not found"); });
+        recorded.application.HandleEvent([&] { ranAfter = true; });
+
+        EXPECT_EQ(boxes.asked, 2);
+        if (failures == 1) {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].text, QString::fromUtf8("Unknown error."));
+        } else {
+            EXPECT_TRUE(boxes.shown.empty());
+        }
+        EXPECT_TRUE(ranAfter);
+        EXPECT_FALSE(recorded.application.Terminated());
+    }
+}
+
 TEST(Application, HandleEventShowsNothingWhenTheHandlerSucceeds)
 {
     RecordedApplication recorded("Atualizabarras");
