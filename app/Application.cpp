@@ -41,6 +41,15 @@ void TApplication::ShowException(const std::exception& error)
     boxes_->ShowError(FromCp1252(title_), FromCp1252(ErrorBoxText(error.what())));
 }
 
+void TApplication::ShowEscapedException(const std::exception& error) noexcept
+{
+    try {
+        ShowException(error);
+    } catch (...) {
+        ShowUnknownException();
+    }
+}
+
 void TApplication::ShowUnknownException() noexcept
 {
     try {

@@ -48,7 +48,7 @@ public:
         try {
             handler();
         } catch (const std::exception& error) {
-            ShowException(error);
+            ShowEscapedException(error);
         } catch (...) {
             ShowUnknownException();
         }
@@ -60,6 +60,9 @@ public:
     bool Terminated() const { return terminated_; }
 
 private:
+    // The error box for a failure that escaped a handler; if showing it
+    // fails too, the plain "Unknown error." box is tried instead.
+    void ShowEscapedException(const std::exception& error) noexcept;
     void ShowUnknownException() noexcept;
 
     std::string title_;

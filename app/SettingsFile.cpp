@@ -38,31 +38,40 @@ std::string SettingsFilePath()
     return directory.string() + static_cast<char>(std::filesystem::path::preferred_separator) + "tovarind.txt";
 }
 
-std::vector<std::string> SplitLines(std::string_view text)
+void TFirstLineReader::Feed(std::string_view piece)
 {
-    std::vector<std::string> lines;
-    std::string line;
-    bool pending = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n') {
-            lines.push_back(std::move(line));
-            line.clear();
-            pending = false;
-        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            continue;
-        } else {
-            pending = true;
-            if (c != '\r')
-                line += c;
-        }
-    }
-    if (pending)
-        lines.push_back(std::move(line));
-    return lines;
+    if (complete_)
+        return;
+    const auto end = piece.find('\n');
+    raw_.append(piece.substr(0, end));
+    complete_ = end != std::string_view::npos;
 }
 
-std::vector<std::string> ReadTextFileLines(const std::string& path)
+std::string TFirstLineReader::Line() const
+{
+    // The mark an editor writes when it saves as UTF-8: no file name starts
+    // with it. Elsewhere the same bytes are kept.
+    static constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    std::string_view raw = raw_;
+    if (raw.starts_with(ByteOrderMark))
+        raw.remove_prefix(ByteOrderMark.size());
+    std::string line;
+    line.reserve(raw.size());
+    for (char c : raw) {
+        if (c != '\r')
+            line += c;
+    }
+    return line;
+}
+
+std::string FirstLine(std::string_view text)
+{
+    TFirstLineReader reader;
+    reader.Feed(text);
+    return reader.Line();
+}
+
+std::string ReadTextFileFirstLine(const std::string& path)
 {
     if (std::filesystem::is_directory(path))
         throw ErrorFor(EISDIR);
@@ -70,11 +79,13 @@ std::vector<std::string> ReadTextFileLines(const std::string& path)
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file)
         throw ErrorFor(errno);
-    std::string content;
+    // Read to the end all the same, so a file that fails part way is
+    // reported as before.
+    TFirstLineReader reader;
     char buffer[8192];
     while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get()))
-        content.append(buffer, got);
+        reader.Feed(std::string_view(buffer, got));
     if (std::ferror(file.get()))
         throw ErrorFor(EIO);
-    return SplitLines(content);
+    return reader.Line();
 }

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // An input/output failure on a text file, with the run-time's classic code
 // and text (2 "File not found", 3 "Path not found", 5 "Access denied",
@@ -22,10 +21,28 @@ private:
 // the program's folder), the platform's separator always appended.
 std::string SettingsFilePath();
 
-// Splits text into lines: a line ends at LF or CR LF; a CR not followed by LF
-// is dropped and the line goes on. A last line without an end still counts;
-// an empty text has no lines.
-std::vector<std::string> SplitLines(std::string_view text);
+// The first line of a text handed over in pieces of any size: it ends at the
+// first LF; a CR is never part of it (before an LF it ends the line with it,
+// alone it is dropped and the line goes on). A UTF-8 byte-order mark at the
+// very start of the text is not part of it either. Nothing after the line
+// is kept, so a long tail costs no memory.
+class TFirstLineReader
+{
+public:
+    void Feed(std::string_view piece);
+    // True once the line's end was seen; later pieces change nothing.
+    bool Complete() const { return complete_; }
+    // The line so far; empty for an empty text.
+    std::string Line() const;
 
-// Every line of a text file; raises EInOutError when it cannot be read.
-std::vector<std::string> ReadTextFileLines(const std::string& path);
+private:
+    std::string raw_; // bytes before the first LF, CRs included
+    bool complete_ = false;
+};
+
+// The first line of a text, as TFirstLineReader reads it.
+std::string FirstLine(std::string_view text);
+
+// The first line of a text file, read through to its end without keeping
+// the rest; raises EInOutError when the file cannot be read.
+std::string ReadTextFileFirstLine(const std::string& path);

@@ -70,9 +70,8 @@ void TForm1::Button1Click(QObject* /*Sender*/)
 {
     // The database named on the settings file's first line; an empty first
     // line keeps the current name and lets the table connect.
-    const auto lines = ReadTextFileLines(SettingsFilePath());
-    if (!lines.empty() && !lines.front().empty()) {
-        const std::string& databaseName = lines.front();
+    const std::string databaseName = ReadTextFileFirstLine(SettingsFilePath());
+    if (!databaseName.empty()) {
         IBDatabase1.SetDatabaseName(databaseName);
         try {
             IBDatabase1.Open();

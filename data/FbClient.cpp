@@ -30,29 +30,47 @@ std::vector<std::string> CandidateNames()
 #endif
 }
 
-// The library stays loaded for the life of the process: the engine it may
-// host keeps threads and handles that must not outlive its code.
-Firebird::IMaster* LoadMaster()
+#ifdef _WIN32
+using TModule = HMODULE;
+TModule OpenModule(const std::string& name) { return LoadLibraryA(name.c_str()); }
+MasterEntry EntryOf(TModule module)
+{
+    return reinterpret_cast<MasterEntry>(GetProcAddress(module, "fb_get_master_interface"));
+}
+void CloseModule(TModule module) { FreeLibrary(module); }
+#else
+using TModule = void*;
+TModule OpenModule(const std::string& name) { return dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL); }
+MasterEntry EntryOf(TModule module)
+{
+    return reinterpret_cast<MasterEntry>(dlsym(module, "fb_get_master_interface"));
+}
+void CloseModule(TModule module) { dlclose(module); }
+#endif
+}
+
+// The library that serves stays loaded for the life of the process: the
+// engine it may host keeps threads and handles that must not outlive its
+// code. One that does not serve is closed again and the next name tried.
+Firebird::IMaster* FbClient::LoadMasterFrom(const std::vector<std::string>& names)
 {
     std::string tried;
-    for (const auto& name : CandidateNames()) {
-#ifdef _WIN32
-        HMODULE module = LoadLibraryA(name.c_str());
-        if (!module) { tried += " " + name; continue; }
-        auto entry = reinterpret_cast<MasterEntry>(GetProcAddress(module, "fb_get_master_interface"));
-#else
-        void* module = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!module) { tried += " " + name; continue; }
-        auto entry = reinterpret_cast<MasterEntry>(dlsym(module, "fb_get_master_interface"));
-#endif
-        if (!entry)
-            throw EIBError("client library error: " + name + " has no fb_get_master_interface", 0);
-        if (Firebird::IMaster* master = entry())
+    for (const auto& name : names) {
+        tried += (tried.empty() ? "" : ", ") + name;
+        const TModule module = OpenModule(name);
+        if (!module)
+            continue;
+        const MasterEntry entry = EntryOf(module);
+        if (!entry) {
+            tried += " (no fb_get_master_interface)";
+        } else if (Firebird::IMaster* master = entry()) {
             return master;
-        throw EIBError("client library error: " + name + " returned no master interface", 0);
+        } else {
+            tried += " (no master interface)";
+        }
+        CloseModule(module);
     }
-    throw EIBError("client library error: cannot load the Firebird client library (tried" + tried + ")", 0);
-}
+    throw EIBError("client library error: cannot load the Firebird client library (tried " + tried + ")", 0);
 }
 
 Firebird::IMaster& FbClient::Master()
@@ -63,6 +81,6 @@ Firebird::IMaster& FbClient::Master()
     static Firebird::IMaster* master = nullptr;
     std::lock_guard lock(guard);
     if (!master)
-        master = LoadMaster();
+        master = LoadMasterFrom(CandidateNames());
     return *master;
 }

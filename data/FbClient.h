@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace Firebird { class IMaster; }
 
 // The Firebird client library is loaded at run time, on first use, so the
@@ -9,4 +12,7 @@ namespace Firebird { class IMaster; }
 namespace FbClient
 {
 Firebird::IMaster& Master();
+// Tries the library names in order and returns the master interface of
+// the first that serves; raises EIBError naming every name tried.
+Firebird::IMaster* LoadMasterFrom(const std::vector<std::string>& names);
 }

@@ -85,7 +85,9 @@ void TFbMessage::SetText(unsigned item, std::string_view value)
     // items to the longest value they send, so this never loses data.
     const auto length = static_cast<std::uint16_t>(std::min<std::size_t>(value.size(), lengths_[item]));
     std::memcpy(at, &length, sizeof length);
-    std::memcpy(at + sizeof length, value.data(), length);
+    // An empty view may carry no storage, and memcpy wants one even for no bytes.
+    if (length != 0)
+        std::memcpy(at + sizeof length, value.data(), length);
     SetNull(item, false);
 }
 
@@ -96,6 +98,7 @@ std::string_view TFbMessage::Bytes(unsigned item) const
 
 void TFbMessage::SetBytes(unsigned item, std::string_view value)
 {
-    std::memcpy(buffer_.data() + offsets_[item], value.data(), std::min<std::size_t>(value.size(), lengths_[item]));
+    if (const std::size_t length = std::min<std::size_t>(value.size(), lengths_[item]))
+        std::memcpy(buffer_.data() + offsets_[item], value.data(), length);
     SetNull(item, false);
 }

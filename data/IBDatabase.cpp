@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -51,6 +52,10 @@ TIBDatabase::TIBDatabase(std::string databaseName, std::vector<std::string> para
 
 TIBDatabase::~TIBDatabase()
 {
+    // Transactions that outlive the connection are ended now (commit, as
+    // on close) and told it is gone, so they never reach for it again.
+    for (TIBTransaction* transaction : std::exchange(transactions_, {}))
+        transaction->DatabaseGone();
     if (!attachment_)
         return;
     try {

@@ -2,20 +2,30 @@
 
 #include "IBTable.h"
 
+#include <stdexcept>
+
 TField::TField(TIBTable& table, std::string fieldName, Kind kind, unsigned size)
-    : table_(table), fieldName_(std::move(fieldName)), kind_(kind), size_(size)
+    : table_(&table), fieldName_(std::move(fieldName)), kind_(kind), size_(size)
 {
-    table_.AddField(*this);
+    table_->AddField(*this);
 }
 
 TField::~TField()
 {
-    table_.RemoveField(*this);
+    if (table_)
+        table_->RemoveField(*this);
+}
+
+TIBTable& TField::Table() const
+{
+    if (!table_)
+        throw std::logic_error("the field " + fieldName_ + " has no table any more");
+    return *table_;
 }
 
 bool TField::IsNull() const
 {
-    return table_.FieldIsNull(*this);
+    return Table().FieldIsNull(*this);
 }
 
 TIntegerField::TIntegerField(TIBTable& table, std::string fieldName)
@@ -25,12 +35,12 @@ TIntegerField::TIntegerField(TIBTable& table, std::string fieldName)
 
 std::int32_t TIntegerField::AsInteger() const
 {
-    return table_.FieldInteger(*this);
+    return Table().FieldInteger(*this);
 }
 
 void TIntegerField::SetAsInteger(std::int32_t value)
 {
-    table_.SetFieldInteger(*this, value);
+    Table().SetFieldInteger(*this, value);
 }
 
 TStringField::TStringField(TIBTable& table, std::string fieldName, unsigned size)
@@ -40,10 +50,10 @@ TStringField::TStringField(TIBTable& table, std::string fieldName, unsigned size
 
 std::string TStringField::AsString() const
 {
-    return std::string(table_.FieldText(*this));
+    return std::string(Table().FieldText(*this));
 }
 
 void TStringField::SetAsString(const std::string& value)
 {
-    table_.SetFieldText(*this, std::string_view(value).substr(0, Size()));
+    Table().SetFieldText(*this, std::string_view(value).substr(0, Size()));
 }

@@ -6,7 +6,8 @@
 class TIBTable;
 
 // A column of a table bound to the program. Fields belong to their table
-// from construction on, in the order they are constructed.
+// from construction on, in the order they are constructed. A field may
+// outlive its table: it is then safe to destroy, but not to use.
 class TField
 {
 public:
@@ -24,9 +25,15 @@ public:
 
 protected:
     TField(TIBTable& table, std::string fieldName, Kind kind, unsigned size);
-    TIBTable& table_;
+    // The table; raises std::logic_error once it is gone.
+    TIBTable& Table() const;
 
 private:
+    friend class TIBTable;
+    // From the table being destroyed before the field.
+    void TableGone() { table_ = nullptr; }
+
+    TIBTable* table_;
     std::string fieldName_;
     Kind kind_;
     unsigned size_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace
 {
@@ -28,19 +29,32 @@ TIBTable::TIBTable(TIBDatabase& database, TIBTransaction& transaction, std::stri
     : database_(database), transaction_(transaction), tableName_(std::move(tableName)), bufferChunks_(bufferChunks),
       writeGroupRows_(std::max(writeGroupRows, 1u))
 {
+    // The transaction tells the table when the connection goes, so both
+    // must be the same connection.
+    if (&transaction_.DefaultDatabase() != &database_)
+        throw std::logic_error("a table's transaction must work on the table's database");
     transaction_.AddTable(*this);
 }
 
 TIBTable::~TIBTable()
 {
-    // Rows already left with changes count as written: they are sent now,
-    // so the transaction's commit at its end keeps them.
-    try {
-        WritePendingRows();
-    } catch (...) {
-    }
-    Drop();
-    transaction_.RemoveTable(*this);
+    CloseQuietly();
+    for (TField* field : std::exchange(fields_, {}))
+        field->TableGone();
+    if (!transactionGone_)
+        transaction_.RemoveTable(*this);
+}
+
+void TIBTable::TransactionGone()
+{
+    CloseQuietly();
+    transactionGone_ = true;
+}
+
+void TIBTable::DatabaseGone()
+{
+    CloseQuietly();
+    databaseGone_ = true;
 }
 
 void TIBTable::AddField(TField& field)
@@ -52,12 +66,20 @@ void TIBTable::AddField(TField& field)
 
 void TIBTable::RemoveField(TField& field)
 {
+    CloseQuietly();
+    std::erase(fields_, &field);
+}
+
+void TIBTable::CloseQuietly()
+{
+    // Rows already left with changes count as written: they are sent now,
+    // so the transaction's commit at its end keeps them. A refused one has
+    // nobody left to be told about it.
     try {
         WritePendingRows();
     } catch (...) {
     }
     Drop();
-    std::erase(fields_, &field);
 }
 
 unsigned TIBTable::IndexOf(const TField& field) const
@@ -72,6 +94,8 @@ void TIBTable::Open()
         return;
     if (fields_.empty() || fields_.size() > 64)
         throw std::logic_error("a table needs between 1 and 64 bound fields");
+    if (transactionGone_ || databaseGone_)
+        throw std::logic_error("the table's transaction or database is gone");
     database_.Open();
     transaction_.SetActive(true);
     try {
@@ -141,7 +165,7 @@ void TIBTable::Drop()
 
 void TIBTable::CloseCursor()
 {
-    CloseQuietly(cursor_);
+    ::CloseQuietly(cursor_);
 }
 
 void TIBTable::First()

@@ -92,6 +92,13 @@ private:
         std::vector<std::byte> row; // its new values, packed as the cache packs them
     };
 
+    friend class TIBTransaction;
+
+    // From the transaction: it, or its connection, is being destroyed. The
+    // table closes and cannot open again.
+    void TransactionGone();
+    void DatabaseGone();
+
     void AddField(TField& field);
     void RemoveField(TField& field);
     unsigned IndexOf(const TField& field) const;
@@ -115,6 +122,7 @@ private:
     unsigned GroupCapacityFor(std::uint64_t changedFields);
     std::vector<TRowGroupUpdate::TColumn> ColumnsOf(std::uint64_t changedFields) const;
     void Drop();
+    void CloseQuietly();
     std::vector<std::string> PrimaryKeyColumns();
 
     TIBDatabase& database_;
@@ -123,6 +131,9 @@ private:
     unsigned bufferChunks_;
     unsigned writeGroupRows_;
     std::vector<TField*> fields_;
+    // Set when the component behind the reference above was destroyed first.
+    bool transactionGone_ = false;
+    bool databaseGone_ = false;
 
     TState state_ = TState::Inactive;
     TRowLayout layout_;

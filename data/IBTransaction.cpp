@@ -4,15 +4,25 @@
 #include "IBTable.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <utility>
 
-TIBTransaction::TIBTransaction(TIBDatabase& defaultDatabase) : database_(defaultDatabase)
+TIBTransaction::TIBTransaction(TIBDatabase& defaultDatabase) : database_(&defaultDatabase)
 {
-    database_.AddTransaction(*this);
+    database_->AddTransaction(*this);
 }
 
 TIBTransaction::~TIBTransaction()
 {
-    database_.RemoveTransaction(*this);
+    EndQuietly();
+    for (TIBTable* table : std::exchange(tables_, {}))
+        table->TransactionGone();
+    if (database_)
+        database_->RemoveTransaction(*this);
+}
+
+void TIBTransaction::EndQuietly() noexcept
+{
     if (!InTransaction())
         return;
     // Rows still queued by a table are sent first; should one be refused,
@@ -30,12 +40,27 @@ TIBTransaction::~TIBTransaction()
     }
 }
 
+void TIBTransaction::DatabaseGone()
+{
+    EndQuietly();
+    for (TIBTable* table : tables_)
+        table->DatabaseGone();
+    database_ = nullptr;
+}
+
+TIBDatabase& TIBTransaction::DefaultDatabase() const
+{
+    if (!database_)
+        throw std::logic_error("the transaction's database is gone");
+    return *database_;
+}
+
 void TIBTransaction::StartTransaction()
 {
     if (InTransaction())
         throw EIBError("Transaction is active", 0);
     FbStatus status;
-    transaction_.Reset(database_.Handle()->startTransaction(&status, 0, nullptr));
+    transaction_.Reset(DefaultDatabase().Handle()->startTransaction(&status, 0, nullptr));
 }
 
 void TIBTransaction::SetActive(bool active)
@@ -109,7 +134,7 @@ void TIBTransaction::WritePendingRowsQuietly()
     for (TIBTable* table : tables_) {
         try {
             table->WritePendingRows();
-        } catch (const EIBError&) {
+        } catch (...) {
         }
     }
 }

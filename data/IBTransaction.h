@@ -12,6 +12,11 @@ class TIBTable;
 // resolution and access mode. Its end action is commit: a transaction still
 // running when the connection closes or the component is destroyed is
 // committed (and rolled back, silently, if that commit fails).
+//
+// The components may be destroyed in any order: a connection destroyed
+// first ends its transactions and tells them it is gone; a transaction
+// destroyed first ends and tells its tables. A component left without its
+// connection or transaction stays safe to destroy but cannot be used again.
 class TIBTransaction
 {
 public:
@@ -20,7 +25,8 @@ public:
     TIBTransaction(const TIBTransaction&) = delete;
     TIBTransaction& operator=(const TIBTransaction&) = delete;
 
-    TIBDatabase& DefaultDatabase() const { return database_; }
+    // Raises std::logic_error once the connection is gone.
+    TIBDatabase& DefaultDatabase() const;
 
     bool InTransaction() const { return static_cast<bool>(transaction_); }
     void StartTransaction();
@@ -37,6 +43,9 @@ public:
 
     // Called by the connection before it detaches.
     void EndForDisconnect();
+    // Called by the connection being destroyed: ends as the destructor
+    // does and lets go of it.
+    void DatabaseGone();
 
     void AddTable(TIBTable& table);
     void RemoveTable(TIBTable& table);
@@ -46,8 +55,10 @@ private:
     // queue and raises nothing.
     void WritePendingRowsQuietly();
     void CloseTables();
+    // Commits, or rolls back when that fails; never raises.
+    void EndQuietly() noexcept;
 
-    TIBDatabase& database_;
+    TIBDatabase* database_;
     FbRef<Firebird::ITransaction> transaction_;
     std::vector<TIBTable*> tables_;
 };

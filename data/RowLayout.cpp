@@ -29,7 +29,9 @@ std::string_view TRowLayout::Key(const std::byte* row) const
 
 void TRowLayout::SetKey(std::byte* row, std::string_view key) const
 {
-    std::memcpy(row, key.data(), std::min<std::size_t>(key.size(), keyLength_));
+    // memcpy wants a valid source even for no bytes; an empty view may have none.
+    if (const std::size_t length = std::min<std::size_t>(key.size(), keyLength_))
+        std::memcpy(row, key.data(), length);
 }
 
 bool TRowLayout::IsNull(const std::byte* row, unsigned field) const
@@ -69,5 +71,7 @@ void TRowLayout::SetText(std::byte* row, unsigned field, std::string_view value)
     std::byte* at = row + slots_[field].offset;
     const auto length = static_cast<std::uint16_t>(value.size());
     std::memcpy(at, &length, sizeof length);
-    std::memcpy(at + sizeof length, value.data(), length);
+    // A NULL text arrives as an empty view without storage.
+    if (length != 0)
+        std::memcpy(at + sizeof length, value.data(), length);
 }

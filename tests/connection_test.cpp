@@ -229,4 +229,13 @@ TEST_F(Connection, AnEmptyFirstLineAfterAGoodPressWorksOnTheOpenConnection)
     EXPECT_EQ(shell.form->IBDatabase1.Handle(), attachment);
     EXPECT_FALSE(shell.application.Terminated());
 }
+
+// Names that do not serve are passed over until the client library is found.
+TEST(ClientLibrary, TheFirstCandidateThatServesIsUsed)
+{
+    TTempDir dir;
+    Firebird::IMaster* master =
+        FbClient::LoadMasterFrom({(dir / "missing.so").string(), "libanl.so.1", "libfbclient.so.2"});
+    EXPECT_EQ(master, &FbClient::Master());
+}
 }

@@ -14,11 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -122,5 +125,33 @@ TEST_F(NoClientLibrary, AnEmptyFirstLineShowsTheLibraryFailureInTheErrorBoxAndGo
         << "the box does not say which library was tried: " << shell.Shown()[0].text.toStdString();
     EXPECT_FALSE(shell.application.Terminated());
     EXPECT_FALSE(shell.form->IBDatabase1.Connected());
+}
+
+// A library that is not the client's is closed again and the next name
+// tried; the failure names every name tried, and nothing stays loaded.
+TEST_F(NoClientLibrary, EveryCandidateIsTriedAndThoseThatDoNotServeAreClosed)
+{
+    const std::string withoutMaster = LIBRARY_WITHOUT_MASTER;
+    const std::string withoutEntry = "libanl.so.1"; // a C library part nothing here loads
+    const std::string missing = (dir / "libfbclient-missing.so").string();
+    const auto loaded = [](const std::string& name) {
+        void* module = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        if (module)
+            dlclose(module);
+        return module != nullptr;
+    };
+    ASSERT_FALSE(loaded(withoutMaster));
+    ASSERT_FALSE(loaded(withoutEntry));
+
+    try {
+        FbClient::LoadMasterFrom({withoutMaster, withoutEntry, missing});
+        FAIL() << "a master interface from libraries that have none";
+    } catch (const EIBError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "client library error: cannot load the Firebird client library (tried " + withoutMaster +
+                      " (no master interface), " + withoutEntry + " (no fb_get_master_interface), " + missing + ")");
+    }
+    EXPECT_FALSE(loaded(withoutMaster)) << "left loaded";
+    EXPECT_FALSE(loaded(withoutEntry)) << "left loaded";
 }
 }

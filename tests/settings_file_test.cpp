@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -37,13 +38,36 @@ TEST(SettingsFilePath, FailsWithPathNotFoundWhenTheCurrentDirectoryIsGone)
     }
 }
 
-TEST(ReadTextFileLines, ReadsEveryLineOfTheFile)
+TEST(ReadTextFileFirstLine, ReadsTheFirstLineOfTheFile)
 {
     TTempDir dir;
     WriteFile(dir / "t.txt", "first\r\nsecond\nthird");
-    EXPECT_EQ(ReadTextFileLines((dir / "t.txt").string()), (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(ReadTextFileFirstLine((dir / "t.txt").string()), "first");
+    WriteFile(dir / "bom.txt", "\xEF\xBB\xBF" "first\r\nsecond\n");
+    EXPECT_EQ(ReadTextFileFirstLine((dir / "bom.txt").string()), "first");
     WriteFile(dir / "empty.txt", "");
-    EXPECT_TRUE(ReadTextFileLines((dir / "empty.txt").string()).empty());
+    EXPECT_EQ(ReadTextFileFirstLine((dir / "empty.txt").string()), "");
+}
+
+// A log appended to the file by mistake: 50 MB of lines after the name,
+// written a piece at a time so the test itself holds little of it.
+void WriteWithLongTail(const fs::path& file, const std::string& firstLine)
+{
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs((firstLine + "\r\n").c_str(), out);
+    const std::string logLine = "2024-05-02 10:00:00 linha de registro que nada tem a ver com o banco\r\n";
+    for (std::size_t written = 0; written < 50u << 20; written += logLine.size())
+        std::fputs(logLine.c_str(), out);
+    std::fclose(out);
+}
+
+TEST(ReadTextFileFirstLine, ReadsPastALongTail)
+{
+    TTempDir dir;
+    WriteWithLongTail(dir / "t.txt", "/dados/loja.fdb");
+    ASSERT_GT(fs::file_size(dir / "t.txt"), 50u << 20);
+    EXPECT_EQ(ReadTextFileFirstLine((dir / "t.txt").string()), "/dados/loja.fdb");
 }
 
 struct ReadErrorCase
@@ -54,7 +78,7 @@ struct ReadErrorCase
     const char* text;
 };
 
-TEST(ReadTextFileLines, RaisesTheRunTimeErrorForAFileThatCannotBeRead)
+TEST(ReadTextFileFirstLine, RaisesTheRunTimeErrorForAFileThatCannotBeRead)
 {
     const ReadErrorCase cases[] = {
         {"missing file", [](const TTempDir& dir) { return (dir / "tovarind.txt").string(); }, 2, "File not found"},
@@ -74,7 +98,7 @@ TEST(ReadTextFileLines, RaisesTheRunTimeErrorForAFileThatCannotBeRead)
         TTempDir dir;
         const std::string path = c.prepare(dir);
         try {
-            ReadTextFileLines(path);
+            ReadTextFileFirstLine(path);
             ADD_FAILURE() << "no error reading " << path;
         } catch (const EInOutError& error) {
             EXPECT_EQ(error.ErrorCode(), c.code);
@@ -171,5 +195,41 @@ TEST(SettingsFileOnPress, AFirstLineWithATrailingBlankIsHandedOverUnchanged)
     EXPECT_FALSE(shell.application.Terminated());
     shell.DestroyWindow();
     EXPECT_EQ(db.Scalar("SELECT CODIGOBARRA FROM PRODUTO"), "7000000000058");
+}
+
+struct SavedFileCase
+{
+    const char* name;
+    std::function<void(const fs::path& file, const std::string& databaseName)> write;
+};
+
+TEST(SettingsFileOnPress, AFileSavedAsUtf8WithAMarkOrWithALongTailNamesTheDatabase)
+{
+    const SavedFileCase cases[] = {
+        {"byte-order mark", [](const fs::path& file, const std::string& name) {
+             WriteFile(file, "\xEF\xBB\xBF" + name + "\r\n");
+         }},
+        {"50 MB of lines after the name", [](const fs::path& file, const std::string& name) {
+             WriteWithLongTail(file, name);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        auto db = TTestDatabase::CreateEmbedded(dir / "a.fdb");
+        db.ExecuteScript(std::string(MinimalProdutoTable) + "INSERT INTO PRODUTO VALUES (5, 1, '0000000000000');\n");
+        c.write(dir / "tovarind.txt", db.ConnectionName());
+        TCurrentDirectory cwd(dir.Path());
+        TShellUnderTest shell;
+
+        shell.PressOk();
+
+        EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), db.ConnectionName());
+        ASSERT_EQ(shell.Shown().size(), 1u);
+        EXPECT_EQ(shell.Shown()[0].text, QString("Acabou"));
+        EXPECT_FALSE(shell.application.Terminated());
+        shell.DestroyWindow();
+        EXPECT_EQ(db.Scalar("SELECT CODIGOBARRA FROM PRODUTO"), "7000000000058");
+    }
 }
 }

@@ -80,43 +80,80 @@ TEST(ErrorBoxText, AppendsAFullStopOnlyAfterACharacterThatComesAfterIt)
         EXPECT_EQ(ErrorBoxText(c.text), c.shown) << "text: \"" << c.text << '"';
 }
 
-struct LinesCase
+struct FirstLineCase
 {
     const char* name;
     std::string text;
-    std::vector<std::string> lines;
+    std::string line;
 };
 
-TEST(SplitLines, EndsLinesAtLineFeedOrCarriageReturnLineFeed)
+// The line read whole and in one-byte pieces: where the pieces break must
+// not matter.
+std::string FirstLineBytewise(std::string_view text)
 {
-    const LinesCase cases[] = {
-        {"line feed", "a\nb\n", {"a", "b"}},
-        {"carriage return and line feed", "a\r\nb\r\n", {"a", "b"}},
-        {"mixed ends", "a\r\nb\nc\r\n", {"a", "b", "c"}},
-        {"lone carriage return is dropped", "a\rb\nc", {"ab", "c"}},
-        {"carriage return before the end of line", "a\r\r\nb", {"a", "b"}},
-        {"lone carriage return at the end", "a\r", {"a"}},
-        {"last line without an end", "first\nlast", {"first", "last"}},
-        {"single line without an end", "only", {"only"}},
-        {"empty text", "", {}},
-        {"one empty line", "\n", {""}},
-        {"one empty line with carriage return", "\r\n", {""}},
-        {"empty lines kept", "\n\nx\n\n", {"", "", "x", ""}},
-        {"blanks kept", " a \n\tb\t\n", {" a ", "\tb\t"}},
-        {"bytes above ASCII kept", "C:\\a\xE7\xE3o.fdb\r\n", {"C:\\a\xE7\xE3o.fdb"}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SplitLines(c.text), c.lines) << c.name;
+    TFirstLineReader reader;
+    for (char c : text)
+        reader.Feed(std::string_view(&c, 1));
+    return reader.Line();
 }
 
-TEST(SplitLines, KeepsAVeryLongLineWhole)
+TEST(FirstLine, EndsAtLineFeedOrCarriageReturnLineFeed)
+{
+    const FirstLineCase cases[] = {
+        {"line feed", "a\nb\n", "a"},
+        {"carriage return and line feed", "a\r\nb\r\n", "a"},
+        {"mixed ends", "a\r\nb\nc\r\n", "a"},
+        {"lone carriage return is dropped", "a\rb\nc", "ab"},
+        {"carriage return before the end of line", "a\r\r\nb", "a"},
+        {"lone carriage return at the end", "a\r", "a"},
+        {"line without an end", "only", "only"},
+        {"empty text", "", ""},
+        {"one empty line", "\n", ""},
+        {"one empty line with carriage return", "\r\n", ""},
+        {"empty first line before others", "\n\nx\n\n", ""},
+        {"blanks kept", " a \n\tb\t\n", " a "},
+        {"tabs kept", "\tb\t\r\n", "\tb\t"},
+        {"bytes above ASCII kept", "C:\\a\xE7\xE3o.fdb\r\n", "C:\\a\xE7\xE3o.fdb"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FirstLine(c.text), c.line) << c.name;
+        EXPECT_EQ(FirstLineBytewise(c.text), c.line) << c.name << ", fed byte by byte";
+    }
+}
+
+TEST(FirstLine, DropsAByteOrderMarkOnlyAtTheVeryStart)
+{
+    const FirstLineCase cases[] = {
+        {"mark before the name", "\xEF\xBB\xBF/dados/loja.fdb\r\nx", "/dados/loja.fdb"},
+        {"mark alone on the line", "\xEF\xBB\xBF\r\n/dados/loja.fdb", ""},
+        {"mark and nothing else", "\xEF\xBB\xBF", ""},
+        {"mark with a lone carriage return", "\xEF\xBB\xBF\ra\rb", "ab"},
+        {"mark before blanks", "\xEF\xBB\xBF \t/a.fdb \n", " \t/a.fdb "},
+        {"second mark kept", "\xEF\xBB\xBF\xEF\xBB\xBF/a.fdb", "\xEF\xBB\xBF/a.fdb"},
+        {"mark inside the line kept", "/a\xEF\xBB\xBF.fdb", "/a\xEF\xBB\xBF.fdb"},
+        {"mark after a blank kept", " \xEF\xBB\xBF/a.fdb", " \xEF\xBB\xBF/a.fdb"},
+        {"mark after a carriage return kept", "\r\xEF\xBB\xBF/a.fdb", "\xEF\xBB\xBF/a.fdb"},
+        {"mark on the second line is not read", "/a.fdb\n\xEF\xBB\xBF/b.fdb", "/a.fdb"},
+        {"part of a mark kept", "\xEF\xBB/a.fdb", "\xEF\xBB/a.fdb"},
+        {"UTF-16 mark kept", "\xFF\xFE/a.fdb", "\xFF\xFE/a.fdb"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FirstLine(c.text), c.line) << c.name;
+        EXPECT_EQ(FirstLineBytewise(c.text), c.line) << c.name << ", fed byte by byte";
+    }
+}
+
+TEST(FirstLine, KeepsAVeryLongLineWholeAndNothingAfterIt)
 {
     std::string longLine(1 << 20, 'x');
     longLine[12345] = 'y';
-    const auto lines = SplitLines(longLine + "\r\nnext");
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], longLine);
-    EXPECT_EQ(lines[1], "next");
+    TFirstLineReader reader;
+    reader.Feed(longLine.substr(0, 1000));
+    EXPECT_FALSE(reader.Complete());
+    reader.Feed(longLine.substr(1000) + "\r\nnext");
+    EXPECT_TRUE(reader.Complete());
+    reader.Feed("more\n");
+    EXPECT_EQ(reader.Line(), longLine);
 }
 
 // The application's boxes, read through a recorder.
@@ -173,6 +210,52 @@ TEST(Application, HandleEventShowsWhatEscapesTheHandlerAndGoesOn)
     EXPECT_EQ(recorded.boxes->shown[1].text, QString::fromUtf8("Unknown error."));
     EXPECT_TRUE(ranAfter);
     EXPECT_FALSE(recorded.application.Terminated());
+}
+
+// Boxes whose error box fails the first few times it is asked for (a box
+// that cannot be built, out of memory), recording the boxes that did show.
+class TFailingErrorBoxes : public TRecordingMessageBoxes
+{
+public:
+    explicit TFailingErrorBoxes(int failures) : failures_(failures) {}
+    void ShowError(const QString& caption, const QString& text) override
+    {
+        ++asked;
+        if (failures_-- > 0)
+            throw std::runtime_error("the error box cannot be shown");
+        TRecordingMessageBoxes::ShowError(caption, text);
+    }
+    int asked = 0;
+
+private:
+    int failures_;
+};
+
+TEST(Application, HandleEventGoesOnWhenTheErrorBoxItselfFails)
+{
+    // 1: the box for the failure fails, the "Unknown error." box shows;
+    // 2: both fail, nothing shows. Either way the event loop goes on (a
+    // failure here would end the test program).
+    for (const int failures : {1, 2}) {
+        SCOPED_TRACE("failing boxes: " + std::to_string(failures));
+        auto owned = std::make_unique<TFailingErrorBoxes>(failures);
+        TFailingErrorBoxes& boxes = *owned;
+        RecordedApplication recorded("Atualizabarras", std::move(owned));
+        bool ranAfter = false;
+
+        recorded.application.HandleEvent([] { throw EInOutError(2, "File not found"); });
+        recorded.application.HandleEvent([&] { ranAfter = true; });
+
+        EXPECT_EQ(boxes.asked, 2);
+        if (failures == 1) {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].text, QString::fromUtf8("Unknown error."));
+        } else {
+            EXPECT_TRUE(boxes.shown.empty());
+        }
+        EXPECT_TRUE(ranAfter);
+        EXPECT_FALSE(recorded.application.Terminated());
+    }
 }
 
 TEST(Application, HandleEventShowsNothingWhenTheHandlerSucceeds)

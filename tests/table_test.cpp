@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <utility>
@@ -480,6 +482,71 @@ TEST_F(ProdutoTable, QueuedRowsAreWrittenAndCommittedWhenTheComponentsGo)
                                                         {"4", "1", Placeholder},
                                                         {"5", "1", Placeholder},
                                                         {"6", "1", Placeholder}}));
+}
+
+// --- Destruction in any order -----------------------------------------------
+
+// Every order of destroying the connection, the transaction, the table and a
+// field, with a row written and another in an unwritten edit: the written
+// row is committed by whoever ends the transaction, the edit is dropped,
+// and what is left refuses to be used instead of reaching for what is gone
+// (the sanitizer build catches any such reach).
+TEST_F(ProdutoTable, ComponentsCanBeDestroyedInAnyOrder)
+{
+    db.ExecuteScript(InsertProduto(1, 1, Placeholder) + InsertProduto(2, 1, Placeholder));
+    enum Part { Database, Transaction, Table, Field };
+    std::vector<Part> order = {Database, Transaction, Table, Field};
+    const char* const names[] = {"connection", "transaction", "table", "field"};
+    do {
+        std::string trace;
+        for (Part part : order)
+            trace += std::string(trace.empty() ? "" : ", ") + names[part];
+        SCOPED_TRACE("destroyed: " + trace);
+        db.ExecuteScript("UPDATE PRODUTO SET CODIGOBARRA = '" + Placeholder + "';\n");
+
+        auto database = std::make_unique<TIBDatabase>(db.ConnectionName(), LoginParamsFromEnvironment(), 3);
+        auto transaction = std::make_unique<TIBTransaction>(*database);
+        auto table = std::make_unique<TIBTable>(*database, *transaction, "PRODUTO");
+        auto codigo = std::make_unique<TIntegerField>(*table, "CODIGO");
+        auto barcode = std::make_unique<TStringField>(*table, "CODIGOBARRA", 13);
+        table->Open();
+        table->Edit();
+        barcode->SetAsString("written");
+        table->Next();
+        table->Edit();
+        barcode->SetAsString("dropped");
+
+        for (Part part : order) {
+            switch (part) {
+            case Database: database.reset(); break;
+            case Transaction: transaction.reset(); break;
+            case Table: table.reset(); break;
+            case Field: barcode.reset(); break;
+            }
+            if (transaction && !database) {
+                EXPECT_THROW(transaction->StartTransaction(), std::logic_error);
+            }
+            if (table && (!database || !transaction)) {
+                EXPECT_THROW(table->Open(), std::logic_error);
+            }
+            if (barcode && !table) {
+                EXPECT_THROW(barcode->AsString(), std::logic_error);
+            }
+        }
+        codigo.reset();
+        EXPECT_EQ(StoredBarcode(1, 1), "written");
+        EXPECT_EQ(StoredBarcode(2, 1), Placeholder);
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// A table whose transaction works on another connection could not be told
+// when its own connection goes.
+TEST_F(ProdutoTable, TheTransactionMustWorkOnTheTablesDatabase)
+{
+    TIBDatabase first(db.ConnectionName(), LoginParamsFromEnvironment(), 3);
+    TIBDatabase second(db.ConnectionName(), LoginParamsFromEnvironment(), 3);
+    TIBTransaction transaction(second);
+    EXPECT_THROW(TIBTable(first, transaction, "PRODUTO"), std::logic_error);
 }
 
 // --- Other columns ------------------------------------------------------------

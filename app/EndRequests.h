@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <functional>
+#include <thread>
+
+// Requests from outside to end the program (SIGTERM, SIGINT: logout,
+// shutdown, Ctrl+C) turned into an event of the Qt event loop.
+//
+// The signals are blocked in every thread and taken by one thread that
+// waits for them and writes a byte to a socket pair, whose other end a
+// notifier watches. No signal handler runs at all, so the handlers the
+// Firebird client installs on its first attachment (which would shut the
+// connection down and lose the running transaction) never run either. The
+// request takes effect when the event loop next gets control, so a press of
+// Ok that is running finishes (or reaches a message box) first.
+class TEndRequests : public QObject
+{
+public:
+    // Blocks the signals in the calling thread and so in every thread it
+    // starts later: call it first in main, before Qt starts any thread.
+    static void BlockInEveryThread();
+
+    explicit TEndRequests(std::function<void()> onRequest);
+    ~TEndRequests() override;
+    TEndRequests(const TEndRequests&) = delete;
+    TEndRequests& operator=(const TEndRequests&) = delete;
+
+private:
+    void Wait();
+    void Drain();
+
+    int sockets_[2] = {-1, -1};
+    std::function<void()> onRequest_;
+    QSocketNotifier* notifier_ = nullptr; // owned as a child
+    bool stopping_ = false;               // read by the waiting thread after its wake-up
+    std::thread waiter_;
+};
