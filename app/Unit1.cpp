@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "IBError.h"
 #include "ScreenPlacement.h"
 #include "SettingsFile.h"
 #include "ui_Unit1.h"
@@ -43,7 +44,11 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
       Produto(IBDatabase1, IBTransaction1, "PRODUTO", 1000),
       ProdutoCODIGO(Produto, "CODIGO"),
       ProdutoFILIAL(Produto, "FILIAL"),
-      ProdutoCODIGOBARRA(Produto, "CODIGOBARRA", 13)
+      ProdutoCODIGOBARRA(Produto, "CODIGOBARRA", 13),
+      press_(*this, *Button1,
+             {[this] { return IBDatabase1.AttachingTo(); }, [this] { return Produto.RowsRead(); },
+              [this] { return Produto.RowsWritten(); }, [this] { IBDatabase1.CancelOperation(); }},
+             [this] { EndCancelledPress(); })
 {
     connect(Button1, &QPushButton::clicked, this,
             [this] { application_.HandleEvent([this] { Button1Click(Button1); }); });
@@ -66,50 +71,65 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::Button1Click(QObject* /*Sender*/)
 {
-    // The database named on the settings file's first line; an empty first
-    // line keeps the current name and lets the table connect.
-    const auto lines = ReadTextFileLines(SettingsFilePath());
-    if (!lines.empty() && !lines.front().empty()) {
-        const std::string& databaseName = lines.front();
-        IBDatabase1.SetDatabaseName(databaseName);
-        try {
-            IBDatabase1.Open();
-            IBTransaction1.SetActive(true);
-        } catch (const std::exception&) {
-            application_.ShowMessage("O arquivo " + databaseName + " " + "\xE9 inv\xE1lido");
-            application_.Terminate();
-            return;
-        }
-    }
-
-    // A product with a negative code keeps its placeholder: its stem would
-    // not be a barcode. The user is told how many were left so.
-    long negativeCodes = 0;
-    Produto.Open();
-    Produto.First();
-    while (!Produto.Eof()) {
-        if (ProdutoCODIGOBARRA.AsString() == PlaceholderBarcode) {
-            const std::int32_t code = ProdutoCODIGO.AsInteger();
-            if (code < 0) {
-                ++negativeCodes;
-            } else {
-                Produto.Edit();
-                ProdutoCODIGOBARRA.SetAsString("7" + FormatCodeMask(code));
-                const std::string stem = ProdutoCODIGOBARRA.AsString();
-                std::string checkDigit;
-                DefineEAN13(stem, checkDigit);
-                ProdutoCODIGOBARRA.SetAsString(stem + checkDigit);
+    // The work runs off the window's thread; this returns once the press is over.
+    press_.Run([this] {
+        // The database named on the settings file's first line; an empty first
+        // line keeps the current name and lets the table connect.
+        const auto lines = ReadTextFileLines(SettingsFilePath());
+        if (!lines.empty() && !lines.front().empty()) {
+            const std::string& databaseName = lines.front();
+            IBDatabase1.SetDatabaseName(databaseName);
+            try {
+                IBDatabase1.Open();
+                IBTransaction1.SetActive(true);
+            } catch (const std::exception& error) {
+                if (IsCancellation(error))
+                    throw;
+                application_.ShowMessage("O arquivo " + databaseName + " " + "\xE9 inv\xE1lido");
+                application_.Terminate();
+                return;
             }
         }
-        Produto.Next();
-    }
-    IBTransaction1.CommitRetaining();
 
-    if (negativeCodes == 0)
-        application_.ShowMessage("Acabou");
-    else
-        application_.ShowMessage("Acabou\n" + std::to_string(negativeCodes) + " produto(s) com c\xF3" "digo negativo " +
-                                 "ficaram sem c\xF3" "digo de barras.");
+        // A product with a negative code keeps its placeholder: its stem would
+        // not be a barcode. The user is told how many were left so.
+        long negativeCodes = 0;
+        Produto.Open();
+        Produto.First();
+        while (!Produto.Eof()) {
+            press_.CheckCancelled();
+            if (ProdutoCODIGOBARRA.AsString() == PlaceholderBarcode) {
+                const std::int32_t code = ProdutoCODIGO.AsInteger();
+                if (code < 0) {
+                    ++negativeCodes;
+                } else {
+                    Produto.Edit();
+                    ProdutoCODIGOBARRA.SetAsString("7" + FormatCodeMask(code));
+                    const std::string stem = ProdutoCODIGOBARRA.AsString();
+                    std::string checkDigit;
+                    DefineEAN13(stem, checkDigit);
+                    ProdutoCODIGOBARRA.SetAsString(stem + checkDigit);
+                }
+            }
+            Produto.Next();
+        }
+        IBTransaction1.CommitRetaining();
+
+        if (negativeCodes == 0)
+            application_.ShowMessage("Acabou");
+        else
+            application_.ShowMessage("Acabou\n" + std::to_string(negativeCodes) + " produto(s) com c\xF3" "digo negativo " +
+                                     "ficaram sem c\xF3" "digo de barras.");
+    });
+}
+
+void TForm1::EndCancelledPress()
+{
+    if (!Produto.Active())
+        return;
+    IBTransaction1.CommitRetaining();
+    application_.ShowMessage("Cancelado: " + std::to_string(press_.RowsWritten()) + " c\xF3" "digo(s) de barras " +
+                             "gravado(s). Os demais produtos continuam com o c\xF3" "digo " + PlaceholderBarcode + ".");
 }
 
 void TForm1::DefineEAN13(const std::string& code, std::string& result)

@@ -216,6 +216,7 @@ bool TIBTable::FetchRow()
         else
             layout_.SetText(row, i, isNull ? std::string_view() : fetched_->Text(i));
     }
+    rowsRead_.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 
@@ -237,6 +238,7 @@ void TIBTable::Write()
     FbStatus status;
     update.statement->execute(&status, transaction_.Handle(), update.input->Metadata(), update.input->Buffer(),
                               nullptr, nullptr);
+    rowsWritten_.fetch_add(1, std::memory_order_relaxed);
 }
 
 // One prepared update per set of changed columns, kept until the table
