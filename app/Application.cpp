@@ -3,6 +3,7 @@
 #include "ApplicationTexts.h"
 #include "Cp1252.h"
 #include "ScreenPlacement.h"
+#include "WindowThread.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -33,7 +34,7 @@ TApplication::TApplication(std::string title, std::unique_ptr<TMessageBoxes> box
 
 void TApplication::ShowMessage(const std::string& text)
 {
-    boxes_->ShowMessage(FromCp1252(title_), FromCp1252(text));
+    RunOnWindowThread([&] { boxes_->ShowMessage(FromCp1252(title_), FromCp1252(text)); });
 }
 
 void TApplication::ShowException(const std::exception& error)
@@ -61,6 +62,8 @@ void TApplication::ShowUnknownException() noexcept
 
 void TApplication::Terminate()
 {
+    RunOnWindowThread([this] {
     terminated_ = true;
     QCoreApplication::exit(0);
+    });
 }

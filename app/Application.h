@@ -36,7 +36,8 @@ public:
 
     const std::string& Title() const { return title_; }
 
-    // Texts are single-byte Windows-1252.
+    // Texts are single-byte Windows-1252. ShowMessage and Terminate may be
+    // called from a press's worker thread: they run on the window's thread.
     void ShowMessage(const std::string& text);
     void ShowException(const std::exception& error);
 

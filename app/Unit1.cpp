@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "IBError.h"
 #include "ScreenPlacement.h"
 #include "SettingsFile.h"
 #include "ui_Unit1.h"
@@ -45,7 +46,11 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
       Produto(IBDatabase1, IBTransaction1, "PRODUTO", 1000, 1000),
       ProdutoCODIGO(Produto, "CODIGO"),
       ProdutoFILIAL(Produto, "FILIAL"),
-      ProdutoCODIGOBARRA(Produto, "CODIGOBARRA", 13)
+      ProdutoCODIGOBARRA(Produto, "CODIGOBARRA", 13),
+      press_(*this, *Button1,
+             {[this] { return IBDatabase1.AttachingTo(); }, [this] { return Produto.RowsRead(); },
+              [this] { return Produto.RowsWritten(); }, [this] { IBDatabase1.CancelOperation(); }},
+             [this] { EndCancelledPress(); })
 {
     connect(Button1, &QPushButton::clicked, this,
             [this] { application_.HandleEvent([this] { Button1Click(Button1); }); });
@@ -68,6 +73,8 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::Button1Click(QObject* /*Sender*/)
 {
+    // The work runs off the window's thread; this returns once the press is over.
+    press_.Run([this] {
     // The database named on the settings file's first line; an empty first
     // line keeps the current name and lets the table connect.
     const std::string databaseName = ReadTextFileFirstLine(SettingsFilePath());
@@ -76,7 +83,9 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         try {
             IBDatabase1.Open();
             IBTransaction1.SetActive(true);
-        } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                if (IsCancellation(error))
+                    throw;
             application_.ShowMessage("O arquivo " + databaseName + " " + "\xE9 inv\xE1lido");
             application_.Terminate();
             return;
@@ -89,6 +98,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
     Produto.Open();
     Produto.First();
     while (!Produto.Eof()) {
+            press_.CheckCancelled();
         if (ProdutoCODIGOBARRA.AsString() == PlaceholderBarcode) {
             const std::int32_t code = ProdutoCODIGO.AsInteger();
             if (code < 0) {
@@ -111,6 +121,16 @@ void TForm1::Button1Click(QObject* /*Sender*/)
     else
         application_.ShowMessage("Acabou\n" + std::to_string(negativeCodes) + " produto(s) com c\xF3" "digo negativo " +
                                  "ficaram sem c\xF3" "digo de barras.");
+    });
+}
+
+void TForm1::EndCancelledPress()
+{
+    if (!Produto.Active())
+        return;
+    IBTransaction1.CommitRetaining();
+    application_.ShowMessage("Cancelado: " + std::to_string(press_.RowsWritten()) + " c\xF3" "digo(s) de barras " +
+                             "gravado(s). Os demais produtos continuam com o c\xF3" "digo " + PlaceholderBarcode + ".");
 }
 
 void TForm1::DefineEAN13(const std::string& code, std::string& result)

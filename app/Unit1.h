@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Application.h"
+#include "BackgroundPress.h"
 #include "IBDatabase.h"
 #include "IBField.h"
 #include "IBTable.h"
@@ -18,7 +19,8 @@ namespace Ui { class TForm1; }
 // placeholder barcode a real EAN-13 code. The components are members, built
 // with the window and destroyed with it, last created first destroyed: the
 // table (an unwritten edit is dropped), then the transaction (committed if
-// still running), then the connection.
+// still running), then the connection. A press of Ok works on a thread of
+// its own (see TBackgroundPress) while the window stays alive.
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -49,5 +51,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // A press cancelled by the user: what was written is committed and the
+    // user is told how much. Cancelled before the table was opened, nothing
+    // was written and nothing is said.
+    void EndCancelledPress();
+
     bool placed_ = false;
+    // Last member: gone before the components it works on.
+    TBackgroundPress press_;
 };

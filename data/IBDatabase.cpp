@@ -1,5 +1,6 @@
 #include "IBDatabase.h"
 
+#include "AttachAttempt.h"
 #include "IBTransaction.h"
 
 #include <algorithm>
@@ -58,10 +59,11 @@ TIBDatabase::~TIBDatabase()
         transaction->DatabaseGone();
     if (!attachment_)
         return;
+    auto attachment = TakeAttachment();
     try {
         FbStatus status;
-        attachment_->detach(&status);
-        attachment_.Forget();
+        attachment->detach(&status);
+        attachment.Forget();
     } catch (...) {
         // The handle is released below; the server drops the attachment.
     }
@@ -82,9 +84,23 @@ void TIBDatabase::Open()
         return;
     const auto dpb = ConnectionParameterBlock(params_, sqlDialect_);
     FbStatus status;
-    FbRef<Firebird::IProvider> provider(FbClient::Master().getDispatcher());
-    attachment_.Reset(provider->attachDatabase(&status, databaseName_.c_str(), dpb->getBufferLength(&status),
-                                               dpb->getBuffer(&status)));
+    const auto* block = reinterpret_cast<const std::byte*>(dpb->getBuffer(&status));
+    auto attempt = TAttachAttempt::Start(databaseName_, {block, block + dpb->getBufferLength(&status)});
+    {
+        std::lock_guard lock(cancelGuard_);
+        attempt_ = attempt;
+    }
+    FbRef<Firebird::IAttachment> attachment;
+    try {
+        attachment = attempt->Wait();
+    } catch (...) {
+        std::lock_guard lock(cancelGuard_);
+        attempt_.reset();
+        throw;
+    }
+    std::lock_guard lock(cancelGuard_);
+    attempt_.reset();
+    attachment_ = std::move(attachment);
 }
 
 void TIBDatabase::Close()
@@ -93,16 +109,41 @@ void TIBDatabase::Close()
         return;
     for (TIBTransaction* transaction : transactions_)
         transaction->EndForDisconnect();
+    // A connection that cannot detach (a lost server, say) is dropped all
+    // the same, so the next open starts afresh.
+    auto attachment = TakeAttachment();
+    FbStatus status;
+    attachment->detach(&status);
+    attachment.Forget();
+}
+
+FbRef<Firebird::IAttachment> TIBDatabase::TakeAttachment()
+{
+    std::lock_guard lock(cancelGuard_);
+    return std::move(attachment_);
+}
+
+void TIBDatabase::CancelOperation()
+{
+    std::lock_guard lock(cancelGuard_);
+    if (attempt_) {
+        attempt_->Abandon();
+        return;
+    }
+    if (!attachment_)
+        return;
     try {
         FbStatus status;
-        attachment_->detach(&status);
-        attachment_.Forget();
-    } catch (...) {
-        // A connection that cannot detach (a lost server, say) is dropped
-        // all the same, so the next open starts afresh.
-        attachment_.Reset();
-        throw;
+        attachment_->cancelOperation(&status, fb_cancel_raise);
+    } catch (const EIBError&) {
+        // "nothing to cancel": the engine was between two calls.
     }
+}
+
+std::string TIBDatabase::AttachingTo() const
+{
+    std::lock_guard lock(cancelGuard_);
+    return attempt_ ? attempt_->DatabaseName() : std::string();
 }
 
 Firebird::IAttachment* TIBDatabase::Handle() const

@@ -2,9 +2,12 @@
 
 #include "FbHandle.h"
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+class TAttachAttempt;
 class TIBTransaction;
 
 // A connection to one Firebird database. There is no login prompt, no idle
@@ -26,6 +29,7 @@ public:
     const std::vector<std::string>& Params() const { return params_; }
     unsigned short SQLDialect() const { return sqlDialect_; }
 
+    // The attach can be abandoned from another thread (CancelOperation).
     void Open();
     // Ends the registered transactions (commit) before detaching.
     void Close();
@@ -33,17 +37,33 @@ public:
 
     Firebird::IAttachment* Handle() const;
 
+    // From any thread, while another thread works on the connection: an
+    // attach under way is abandoned (Open raises EIBError::Cancelled() and
+    // the late attachment, if any, is closed); an operation running on the
+    // attachment, a statement waiting for a locked row included, fails
+    // with the engine's cancellation. With nothing running it does nothing.
+    void CancelOperation();
+    // From any thread: the name being attached to, empty when no attach is
+    // under way.
+    std::string AttachingTo() const;
+
     // The connection's default transaction registers itself here so that
     // closing the connection ends it first.
     void AddTransaction(TIBTransaction& transaction);
     void RemoveTransaction(TIBTransaction& transaction);
 
 private:
+    FbRef<Firebird::IAttachment> TakeAttachment();
+
     std::string databaseName_;
     std::vector<std::string> params_;
     unsigned short sqlDialect_;
     FbRef<Firebird::IAttachment> attachment_;
     std::vector<TIBTransaction*> transactions_;
+    // Guards attachment_ and attempt_ against CancelOperation; the owning
+    // thread reads them without it, as only it changes them.
+    mutable std::mutex cancelGuard_;
+    std::shared_ptr<TAttachAttempt> attempt_;
 };
 
 // The database parameter block for "key=value" params (user_name, password)

@@ -20,3 +20,14 @@ EIBError EIBError::FromStatus(const Firebird::IStatus& status)
     const long code = (errors[0] == isc_arg_gds) ? static_cast<long>(errors[1]) : 0;
     return EIBError(message.empty() ? "database error" : message, code);
 }
+
+EIBError EIBError::Cancelled()
+{
+    return EIBError("operation was cancelled", isc_cancelled);
+}
+
+bool IsCancellation(const std::exception& error)
+{
+    const auto* database = dynamic_cast<const EIBError*>(&error);
+    return database && database->ErrorCode() == isc_cancelled;
+}

@@ -19,7 +19,13 @@ public:
 
     // Builds the error from a status holding errors, interpreting its text.
     static EIBError FromStatus(const Firebird::IStatus& status);
+    // What an operation cancelled on request raises, the same as the
+    // engine's own cancellation.
+    static EIBError Cancelled();
 
 private:
     long errorCode_;
 };
+
+// True for an operation cancelled on request, by the engine or by this layer.
+bool IsCancellation(const std::exception& error);

@@ -259,6 +259,7 @@ void TIBTable::WritePendingRows()
 
     for (std::size_t i = 0; i < written; ++i)
         std::copy(pendingRows_[i].row.begin(), pendingRows_[i].row.end(), cache_->Row(pendingRows_[i].index));
+    rowsWritten_.fetch_add(written, std::memory_order_relaxed);
     if (failure) {
         ReturnToRefusedRow(pendingRows_[written], pendingFields_);
         pendingRows_.clear();
@@ -305,6 +306,7 @@ bool TIBTable::FetchRow()
         else
             layout_.SetText(row, i, isNull ? std::string_view() : fetched_->Text(i));
     }
+    rowsRead_.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "RowGroupUpdate.h"
 #include "RowLayout.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -76,6 +77,12 @@ public:
     // it ends.
     void WritePendingRows();
     std::size_t PendingRowCount() const { return pendingRows_.size(); }
+
+    // Progress, readable from any thread while another works the table:
+    // rows fetched from the database and rows written to it, counted over
+    // the life of the table.
+    std::uint64_t RowsRead() const { return rowsRead_.load(std::memory_order_relaxed); }
+    std::uint64_t RowsWritten() const { return rowsWritten_.load(std::memory_order_relaxed); }
 
     std::size_t CachedRowCount() const;
     std::size_t CachedBytes() const;
@@ -150,4 +157,6 @@ private:
     bool eof_ = true;
     std::vector<std::byte> editRow_;
     std::uint64_t changedFields_ = 0;
+    std::atomic<std::uint64_t> rowsRead_ = 0;
+    std::atomic<std::uint64_t> rowsWritten_ = 0;
 };

@@ -1,0 +1,58 @@
+#include "ProgressDialog.h"
+
+#include "Cp1252.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+std::string ProgressLines(const TPressProgress& progress)
+{
+    if (!progress.connectingTo.empty())
+        return "Conectando a " + progress.connectingTo + "...";
+    std::string lines = "Produtos lidos: " + std::to_string(progress.rowsRead) + "\n" +
+                        "C\xF3" "digos de barras gravados: " + std::to_string(progress.rowsWritten);
+    if (progress.waitingForDatabase)
+        lines += "\nAguardando o banco de dados...";
+    return lines;
+}
+
+TProgressDialog::TProgressDialog(QWidget& window, std::function<void()> cancel)
+    : QDialog(&window), cancel_(std::move(cancel)), text_(new QLabel(this)), bar_(new QProgressBar(this)),
+      cancelButton_(new QPushButton(QStringLiteral("Cancelar"), this))
+{
+    setObjectName(QStringLiteral("progressDialog"));
+    text_->setObjectName(QStringLiteral("progressText"));
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    setWindowTitle(FromCp1252("Atualizando c\xF3" "digos de barras"));
+    setWindowModality(Qt::WindowModal);
+    // Three lines always, so the dialog keeps its size as the lines change.
+    text_->setMinimumWidth(text_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 28);
+    text_->setMinimumHeight(text_->fontMetrics().lineSpacing() * 3);
+    text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    bar_->setRange(0, 0);
+    bar_->setTextVisible(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancelButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text_);
+    layout->addWidget(bar_);
+    layout->addLayout(buttons);
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TProgressDialog::Show(const TPressProgress& progress)
+{
+    text_->setText(FromCp1252(ProgressLines(progress)));
+}
+
+void TProgressDialog::reject()
+{
+    // Stays open: the press ends as soon as the database lets it.
+    cancelButton_->setEnabled(false);
+    cancel_();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// What a press is doing, as the progress dialog tells it.
+struct TPressProgress
+{
+    std::string connectingTo; // the database being attached to; empty once attached
+    std::uint64_t rowsRead = 0;
+    std::uint64_t rowsWritten = 0;
+    bool waitingForDatabase = false; // no row has moved for a while
+};
+
+// The dialog's lines, single-byte Windows-1252.
+std::string ProgressLines(const TPressProgress& progress);
+
+// The modal dialog over the window while a press works: what it is doing, a
+// busy bar (the number of products is not known without a count the pass
+// would wait for), and Cancelar. Cancelar, Esc and closing the dialog all
+// ask for the press to be cancelled; the dialog stays until the press ends.
+class TProgressDialog : public QDialog
+{
+public:
+    TProgressDialog(QWidget& window, std::function<void()> cancel);
+
+    void Show(const TPressProgress& progress);
+    void reject() override;
+
+private:
+    std::function<void()> cancel_;
+    QLabel* text_;
+    QProgressBar* bar_;
+    QPushButton* cancelButton_;
+};

@@ -1,0 +1,592 @@
+// A press of Ok while the window stays alive: the work runs off the window's
+// thread, a progress dialog tells what it is doing, and Cancelar stops it.
+
+#include "Ean13Check.h"
+#include "IBDatabase.h"
+#include "ProdutoRows.h"
+#include "ProgressDialog.h"
+#include "QStringPrinter.h"
+#include "RecordingMessageBoxes.h"
+#include "TempDir.h"
+#include "TestDatabase.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+const std::string Placeholder = "0000000000000";
+const std::string OtherBarcode = "7891234567895";
+const QString DialogCaption = QString::fromUtf8("Atualizando códigos de barras");
+const QString WaitingLine = QString::fromUtf8("Aguardando o banco de dados...");
+
+std::string CancelledMessage(long written)
+{
+    return "message: " + QString::fromUtf8("Cancelado: %1 código(s) de barras gravado(s). Os demais produtos "
+                                           "continuam com o código 0000000000000.")
+                             .arg(written)
+                             .toStdString();
+}
+
+// What the window and its progress dialog showed at one moment.
+struct TSnapshot
+{
+    bool okEnabled = true;
+    bool waitCursor = false;
+    bool dialogVisible = false;
+    bool dialogModal = false;
+    QString dialogCaption;
+    QString dialogText;
+};
+
+TSnapshot Look(const TForm1& form)
+{
+    TSnapshot seen;
+    seen.okEnabled = form.Button1->isEnabled();
+    seen.waitCursor = form.cursor().shape() == Qt::WaitCursor;
+    if (const auto* dialog = form.findChild<QDialog*>("progressDialog")) {
+        seen.dialogVisible = dialog->isVisible();
+        seen.dialogModal = dialog->isModal() || dialog->windowModality() != Qt::NonModal;
+        seen.dialogCaption = dialog->windowTitle();
+        if (const auto* text = dialog->findChild<QLabel*>("progressText"))
+            seen.dialogText = text->text();
+    }
+    return seen;
+}
+
+// "Produtos lidos: N" and "Códigos de barras gravados: M" read back from the
+// dialog's text.
+std::optional<std::pair<long, long>> Counts(const QString& text)
+{
+    const QStringList lines = text.split('\n');
+    if (lines.size() < 2 || !lines[0].startsWith("Produtos lidos: ") ||
+        !lines[1].startsWith(QString::fromUtf8("Códigos de barras gravados: ")))
+        return std::nullopt;
+    return std::pair{lines[0].section(": ", 1).toLong(), lines[1].section(": ", 1).toLong()};
+}
+
+void ClickCancel(TForm1& form)
+{
+    auto* dialog = form.findChild<QDialog*>("progressDialog");
+    ASSERT_NE(dialog, nullptr);
+    auto* cancel = dialog->findChild<QPushButton*>("cancelButton");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), QString("Cancelar"));
+    cancel->click();
+}
+
+void PressEsc(TForm1& form)
+{
+    auto* dialog = form.findChild<QDialog*>("progressDialog");
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+}
+
+// Looks at the window every 20 ms from a timer on the window's thread
+// while a press runs, and does what the test asks at a moment it chooses.
+class TWatcher
+{
+public:
+    // `act` sees every snapshot and the time since the press began; it
+    // returns true once it has done its part.
+    explicit TWatcher(TForm1& form, std::function<bool(const TSnapshot&, Clock::duration)> act = nullptr)
+        : form_(form), act_(std::move(act))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            snapshots.push_back(Look(form_));
+            if (act_ && !acted && act_(snapshots.back(), Clock::now() - start_)) {
+                acted = true;
+                actedAt = Clock::now();
+            }
+        });
+    }
+
+    void Press()
+    {
+        start_ = Clock::now();
+        timer_.start(20);
+        form_.Button1->click();
+        returnedAt = Clock::now();
+        timer_.stop();
+    }
+
+    std::vector<TSnapshot> snapshots;
+    bool acted = false;
+    Clock::time_point actedAt, returnedAt;
+
+private:
+    TForm1& form_;
+    std::function<bool(const TSnapshot&, Clock::duration)> act_;
+    QTimer timer_;
+    Clock::time_point start_;
+};
+
+// Message boxes that also note whether the progress dialog was still up and
+// what it said last, at the moment each box was shown.
+class TBoxesWatchingTheDialog : public TRecordingMessageBoxes
+{
+public:
+    void ShowMessage(const QString& caption, const QString& text) override
+    {
+        if (form)
+            atBox.push_back(Look(*form));
+        TRecordingMessageBoxes::ShowMessage(caption, text);
+    }
+
+    const TForm1* form = nullptr;
+    std::vector<TSnapshot> atBox;
+};
+
+// CODIGO 0 .. rows-1 in branch 1, named after their code; every tenth
+// already has a barcode, the others carry the placeholder.
+std::string Catalogue(int rows)
+{
+    // The secondary indexes are built once the rows are in, which is
+    // several times faster than keeping them up to date row by row.
+    std::string indexes;
+    for (const char* index : {"PRODUTOPORCLASSIFICACAO", "PRODUTOPORCODIGOBARRA", "PRODUTOPOREMBALAGEM", "PRODUTOPORLINHA",
+                              "PRODUTOPORNOME", "PRODUTOPORREFERENCIA", "PRODUTOPORSUBGRUPO"})
+        indexes += std::string("ALTER INDEX ") + index + " ACTIVE;\n";
+    std::string inactive = indexes;
+    for (std::size_t at = inactive.find(" ACTIVE"); at != std::string::npos; at = inactive.find(" ACTIVE", at + 9))
+        inactive.replace(at, 7, " INACTIVE");
+    return inactive + "COMMIT;\n"
+           "SET TERM ^;\n"
+           "EXECUTE BLOCK AS\n"
+           "  DECLARE i INTEGER = 0;\n"
+           "BEGIN\n"
+           "  WHILE (i < " + std::to_string(rows) + ") DO\n"
+           "  BEGIN\n"
+           "    INSERT INTO PRODUTO (CODIGO, FILIAL, CODIGOBARRA, NOME)\n"
+           "      VALUES (:i, 1, IIF(MOD(:i, 10) = 7, '" + OtherBarcode + "', '" + Placeholder + "'), 'produto ' || :i);\n"
+           "    i = i + 1;\n"
+           "  END\n"
+           "END^\n"
+           "SET TERM ;^\n"
+           "COMMIT;\n" + indexes;
+}
+
+bool HasPlaceholder(int codigo) { return codigo % 10 != 7; }
+
+// The catalogue once the first `written` placeholder rows, in key order,
+// got their barcodes, and nothing else changed.
+std::vector<TRow> CatalogueWithPrefixWritten(int rows, long written)
+{
+    std::vector<TRow> expected;
+    long given = 0;
+    for (int codigo = 0; codigo < rows; ++codigo) {
+        std::string barcode = HasPlaceholder(codigo) ? Placeholder : OtherBarcode;
+        if (HasPlaceholder(codigo) && given < written) {
+            barcode = ExpectedBarcode(codigo);
+            ++given;
+        }
+        expected.push_back({std::to_string(codigo), "1", barcode, "produto " + std::to_string(codigo)});
+    }
+    return expected;
+}
+
+long PlaceholderRows(int rows)
+{
+    long count = 0;
+    for (int codigo = 0; codigo < rows; ++codigo)
+        count += HasPlaceholder(codigo);
+    return count;
+}
+
+std::vector<TRow> CommittedCatalogue(const TTestDatabase& db)
+{
+    return db.Query("SELECT CODIGO, FILIAL, CODIGOBARRA, NOME FROM PRODUTO ORDER BY CODIGO, FILIAL");
+}
+
+// How many rows hold a barcode the pass gave.
+long GivenBarcodes(const std::vector<TRow>& rows)
+{
+    long given = 0;
+    for (const auto& row : rows)
+        given += row[2] != Placeholder && row[2] != OtherBarcode;
+    return given;
+}
+
+// Large enough for a pass of a few seconds with the embedded engine.
+constexpr int LongCatalogue = 30000;
+
+class PressProgress : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db.LoadFixture("produto.sql");
+        PointSettingsAt(db);
+        boxes.form = form.get();
+    }
+
+    void PointSettingsAt(const TTestDatabase& target) const
+    {
+        WriteFile(dir / "tovarind.txt", target.ConnectionName() + "\r\n");
+    }
+    // A fresh window, shown, whose next press works on `target`.
+    bool ShowNewWindowOn(const TTestDatabase& target)
+    {
+        PointSettingsAt(target);
+        boxes.shown.clear();
+        form = std::make_unique<TForm1>(app);
+        boxes.form = form.get();
+        form->show();
+        return QTest::qWaitForWindowExposed(form.get());
+    }
+    TTestDatabase LongCatalogueDatabase(const std::string& fileName) const
+    {
+        auto created = TTestDatabase::CreateEmbedded(dir / fileName);
+        created.LoadFixture("produto.sql");
+        created.ExecuteScript(Catalogue(LongCatalogue));
+        return created;
+    }
+
+    TTempDir dir;
+    TTestDatabase db = TTestDatabase::CreateEmbedded(dir / "produto.fdb");
+    TCurrentDirectory cwd{dir.Path()};
+    std::unique_ptr<TBoxesWatchingTheDialog> ownedBoxes = std::make_unique<TBoxesWatchingTheDialog>();
+    TBoxesWatchingTheDialog& boxes = *ownedBoxes;
+    TApplication app{"AtualizaBarras", std::move(ownedBoxes)};
+    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(app);
+};
+
+TEST_F(PressProgress, TheWindowStaysAliveAndTheDialogCountsUpToTheTotals)
+{
+    db.ExecuteScript(Catalogue(LongCatalogue));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    TWatcher watcher(*form);
+
+    watcher.Press();
+
+    EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
+    EXPECT_EQ(CommittedCatalogue(db), CatalogueWithPrefixWritten(LongCatalogue, PlaceholderRows(LongCatalogue)));
+
+    // The window's thread went on handling its timer all through the pass.
+    ASSERT_GE(watcher.snapshots.size(), 25u) << "the pass was too short to show anything";
+    std::vector<std::pair<long, long>> counts;
+    for (const auto& seen : watcher.snapshots) {
+        EXPECT_FALSE(seen.okEnabled);
+        EXPECT_TRUE(seen.waitCursor || seen.dialogVisible);
+        if (!seen.dialogVisible)
+            continue;
+        EXPECT_TRUE(seen.dialogModal);
+        EXPECT_EQ(seen.dialogCaption, DialogCaption);
+        if (auto parsed = Counts(seen.dialogText))
+            counts.push_back(*parsed);
+    }
+    ASSERT_GE(counts.size(), 3u) << "the dialog did not show the counts";
+    for (std::size_t i = 1; i < counts.size(); ++i) {
+        EXPECT_LE(counts[i - 1].first, counts[i].first);
+        EXPECT_LE(counts[i - 1].second, counts[i].second);
+    }
+    EXPECT_LT(counts.front().second, counts.back().second) << "the counts did not rise";
+
+    // Closed before "Acabou", having shown the true totals.
+    ASSERT_EQ(boxes.atBox.size(), 1u);
+    EXPECT_FALSE(boxes.atBox[0].dialogVisible);
+    EXPECT_EQ(Counts(boxes.atBox[0].dialogText),
+              (std::pair<long, long>{LongCatalogue, PlaceholderRows(LongCatalogue)}));
+    // And the window is itself again.
+    const TSnapshot after = Look(*form);
+    EXPECT_TRUE(after.okEnabled);
+    EXPECT_FALSE(after.waitCursor);
+    EXPECT_FALSE(after.dialogVisible);
+}
+
+struct CancelCase
+{
+    const char* name;
+    std::function<void(TForm1&)> cancel;
+};
+
+TEST_F(PressProgress, CancelCommitsAKeyOrderPrefixAndASecondPressFinishes)
+{
+    const CancelCase cases[] = {
+        {"Cancelar", ClickCancel},
+        {"Esc", PressEsc},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto target = LongCatalogueDatabase(std::string(c.name) + ".fdb");
+        ASSERT_TRUE(ShowNewWindowOn(target));
+        TWatcher watcher(*form, [&](const TSnapshot& seen, Clock::duration since) {
+            if (!seen.dialogVisible || since < std::chrono::milliseconds(700))
+                return false;
+            c.cancel(*form);
+            return true;
+        });
+
+        watcher.Press();
+
+        ASSERT_TRUE(watcher.acted) << "the pass ended before the cancel";
+        ASSERT_EQ(boxes.shown.size(), 1u) << testing::PrintToString(ShownTexts(boxes));
+        const auto rows = CommittedCatalogue(target);
+        const long written = GivenBarcodes(rows);
+        EXPECT_GT(written, 0);
+        EXPECT_LT(written, PlaceholderRows(LongCatalogue));
+        EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{CancelledMessage(written)});
+        EXPECT_EQ(rows, CatalogueWithPrefixWritten(LongCatalogue, written));
+        EXPECT_TRUE(form->Button1->isEnabled());
+
+        boxes.shown.clear();
+        form->Button1->click();
+        EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
+        EXPECT_EQ(CommittedCatalogue(target), CatalogueWithPrefixWritten(LongCatalogue, PlaceholderRows(LongCatalogue)));
+    }
+}
+
+// A listening socket that never answers: a client that connects to it
+// waits for a reply that does not come, until the socket closes.
+class TSilentServer
+{
+public:
+    TSilentServer()
+    {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(socket_, 8) != 0)
+            throw std::runtime_error("cannot listen on loopback");
+        socklen_t length = sizeof address;
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~TSilentServer() { ::close(socket_); }
+    TSilentServer(const TSilentServer&) = delete;
+    TSilentServer& operator=(const TSilentServer&) = delete;
+
+    std::string DatabaseName(const std::string& path) const
+    {
+        return "127.0.0.1/" + std::to_string(port_) + ":" + path;
+    }
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
+TEST_F(PressProgress, CancelWhileConnectingGivesTheWindowBackAtOnceWithoutEnding)
+{
+    std::optional<TSilentServer> silent(std::in_place);
+    const std::string name = silent->DatabaseName("/dados/loja.fdb");
+    WriteFile(dir / "tovarind.txt", name + "\n");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QString connectingText;
+    TWatcher watcher(*form, [&](const TSnapshot& seen, Clock::duration) {
+        if (!seen.dialogVisible)
+            return false;
+        connectingText = seen.dialogText;
+        ClickCancel(*form);
+        return true;
+    });
+
+    watcher.Press();
+
+    ASSERT_TRUE(watcher.acted);
+    EXPECT_EQ(connectingText, QString::fromStdString("Conectando a " + name + "..."));
+    EXPECT_LT(watcher.returnedAt - watcher.actedAt, std::chrono::seconds(1));
+    EXPECT_TRUE(boxes.shown.empty()) << testing::PrintToString(ShownTexts(boxes));
+    EXPECT_FALSE(app.Terminated());
+    EXPECT_FALSE(form->IBDatabase1.Connected());
+    EXPECT_TRUE(form->Button1->isEnabled());
+    EXPECT_FALSE(Look(*form).waitCursor);
+    // The abandoned attempt fails in the background once the server goes.
+    silent.reset();
+
+    // The window works as before: the next press reaches a real database.
+    db.ExecuteScript(InsertProduto(5, 1, Placeholder));
+    WriteFile(dir / "tovarind.txt", db.ConnectionName() + "\n");
+    form->Button1->click();
+    EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
+    EXPECT_EQ(db.Scalar("SELECT CODIGOBARRA FROM PRODUTO"), ExpectedBarcode(5));
+}
+
+TEST_F(PressProgress, ClosingTheWindowDuringAPassEndsTheProgramWithTheWrittenRowsDurable)
+{
+    db.ExecuteScript(Catalogue(LongCatalogue));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    // As the program runs: the application's event loop, Ok pressed, and the
+    // window closed while the pass works.
+    QTimer::singleShot(0, form.get(), [&] { form->Button1->click(); });
+    bool closedDuringPass = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (!Look(*form).dialogVisible)
+            return;
+        closer.stop();
+        closedDuringPass = true;
+        form->close();
+    });
+    closer.start(300);
+    QTimer::singleShot(120000, [] { QCoreApplication::exit(1); });
+
+    EXPECT_EQ(QApplication::exec(), 0);
+
+    ASSERT_TRUE(closedDuringPass);
+    EXPECT_FALSE(form->isVisible());
+    form.reset();
+    const auto rows = CommittedCatalogue(db);
+    const long written = GivenBarcodes(rows);
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, PlaceholderRows(LongCatalogue));
+    EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{CancelledMessage(written)});
+    EXPECT_EQ(rows, CatalogueWithPrefixWritten(LongCatalogue, written));
+}
+
+// Another user's transaction with one product's row changed and not yet
+// committed, as a till holding the product open would have it.
+class TOtherUser
+{
+public:
+    TOtherUser(const std::string& databaseName, int codigo) : database_(databaseName, LoginParamsFromEnvironment())
+    {
+        database_.Open();
+        FbStatus status;
+        transaction_.Reset(database_.Handle()->startTransaction(&status, 0, nullptr));
+        const std::string sql = "UPDATE PRODUTO SET CODIGOBARRA = '" + OtherBarcode +
+                                "', NOME = 'alterado' WHERE CODIGO = " + std::to_string(codigo);
+        database_.Handle()->execute(&status, transaction_.get(), 0, sql.c_str(), 3, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~TOtherUser()
+    {
+        if (transaction_)
+            End(false);
+    }
+    void End(bool commit)
+    {
+        FbStatus status;
+        if (commit)
+            transaction_->commit(&status);
+        else
+            transaction_->rollback(&status);
+        transaction_.Forget();
+    }
+
+private:
+    TIBDatabase database_;
+    FbRef<Firebird::ITransaction> transaction_;
+};
+
+struct HeldRowCase
+{
+    const char* name;
+    bool onServer;
+    bool otherCommits;
+};
+
+TEST_F(PressProgress, ARowAnotherUserHoldsMakesThePassWaitUntilCancelled)
+{
+    const HeldRowCase cases[] = {
+        {"server, the other user commits", true, true},
+        {"server, the other user rolls back", true, false},
+        {"embedded, the other user commits", false, true},
+        {"embedded, the other user rolls back", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.onServer)
+            REQUIRE_TEST_SERVER();
+        const std::string file = std::string(c.onServer ? "server" : "embedded") + (c.otherCommits ? "1" : "2") + ".fdb";
+        auto target = c.onServer ? TTestDatabase::CreateOnServer(dir / file) : TTestDatabase::CreateEmbedded(dir / file);
+        target.LoadFixture("produto.sql");
+        std::string script;
+        for (int codigo = 1; codigo <= 10; ++codigo)
+            script += "INSERT INTO PRODUTO (CODIGO, FILIAL, CODIGOBARRA, NOME) VALUES (" + std::to_string(codigo) +
+                      ", 1, '" + Placeholder + "', 'produto " + std::to_string(codigo) + "');\n";
+        target.ExecuteScript(script);
+        const auto expected = [](const std::optional<TRow>& fifth) {
+            std::vector<TRow> rows;
+            for (int codigo = 1; codigo <= 10; ++codigo) {
+                const std::string name = "produto " + std::to_string(codigo);
+                rows.push_back({std::to_string(codigo), "1", codigo < 5 ? ExpectedBarcode(codigo) : Placeholder, name});
+            }
+            if (fifth)
+                rows[4] = *fifth;
+            return rows;
+        };
+        ASSERT_TRUE(ShowNewWindowOn(target));
+        std::optional<TOtherUser> other(std::in_place, target.ConnectionName(), 5);
+        TSnapshot waiting;
+        bool rescued = false;
+        TWatcher watcher(*form, [&](const TSnapshot& seen, Clock::duration) {
+            if (!seen.dialogVisible || !seen.dialogText.contains(WaitingLine))
+                return false;
+            waiting = seen;
+            ClickCancel(*form);
+            // A cancel that does not reach the waiting write would leave the
+            // press waiting for ever: end the other user's work instead.
+            QTimer::singleShot(5000, form.get(), [&] {
+                rescued = true;
+                other->End(false);
+            });
+            return true;
+        });
+
+        watcher.Press();
+
+        ASSERT_TRUE(watcher.acted) << "the dialog never said it was waiting";
+        ASSERT_FALSE(rescued) << "the cancel did not stop the waiting write";
+        // Stopped at the fifth product, four written.
+        const auto counts = Counts(waiting.dialogText);
+        ASSERT_TRUE(counts) << waiting.dialogText.toStdString();
+        EXPECT_GE(counts->first, 5);
+        EXPECT_EQ(counts->second, 4);
+        EXPECT_LT(watcher.returnedAt - watcher.actedAt, std::chrono::seconds(1));
+        EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{CancelledMessage(4)});
+        EXPECT_EQ(CommittedCatalogue(target), expected(std::nullopt));
+        // The held row is the one being written, still in edit state.
+        EXPECT_EQ(form->Produto.State(), TIBTable::TState::Edit);
+        EXPECT_EQ(form->ProdutoCODIGO.AsInteger(), 5);
+
+        other->End(c.otherCommits);
+        const std::optional<TRow> fifth =
+            c.otherCommits ? std::optional<TRow>(TRow{"5", "1", OtherBarcode, "alterado"}) : std::nullopt;
+        EXPECT_EQ(CommittedCatalogue(target), expected(fifth));
+        form.reset();
+        EXPECT_EQ(CommittedCatalogue(target), expected(fifth));
+    }
+}
+
+TEST(ProgressLines, SayWhatThePressIsDoing)
+{
+    struct TCase
+    {
+        TPressProgress progress;
+        std::string lines;
+    };
+    const TCase cases[] = {
+        {{"servidor:/dados/loja.fdb", 0, 0, false}, "Conectando a servidor:/dados/loja.fdb..."},
+        {{"", 0, 0, false}, "Produtos lidos: 0\nC\xF3" "digos de barras gravados: 0"},
+        {{"", 1500, 320, false}, "Produtos lidos: 1500\nC\xF3" "digos de barras gravados: 320"},
+        {{"", 1500, 320, true}, "Produtos lidos: 1500\nC\xF3" "digos de barras gravados: 320\nAguardando o banco de dados..."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgressLines(c.progress), c.lines);
+}
+}

@@ -1,0 +1,106 @@
+// Takes the picture of the progress dialog the README shows: the real window
+// presses Ok on a real catalogue, and once the dialog has counted some rows
+// the window and the dialog over it are drawn into a PNG file.
+//
+//   progress_screenshot DATABASE OUTPUT.png
+
+#include "Application.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTimer>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+// The offscreen platform has no window manager: a window's caption is
+// drawn by Qt's own title bar, above the window's real contents.
+QPixmap Framed(QWidget& window)
+{
+    const QPixmap contents = window.grab();
+    QStyleOptionTitleBar title;
+    title.initFrom(&window);
+    title.text = window.windowTitle();
+    title.titleBarState = Qt::WindowActive;
+    title.titleBarFlags = Qt::Window | Qt::WindowTitleHint;
+    title.state |= QStyle::State_Active;
+    const int height = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, &window);
+    title.rect = QRect(0, 0, contents.width() / contents.devicePixelRatio(), height);
+
+    QPixmap framed(QSize(title.rect.width() + 2, height + contents.height() / contents.devicePixelRatio() + 2));
+    framed.fill(Qt::darkGray);
+    QPainter painter(&framed);
+    painter.translate(1, 1);
+    window.style()->drawComplexControl(QStyle::CC_TitleBar, &title, &painter, &window);
+    painter.drawPixmap(0, height, contents);
+    return framed;
+}
+
+// The press's closing message is not part of the picture.
+class TQuietBoxes : public TMessageBoxes
+{
+public:
+    void ShowMessage(const QString&, const QString& text) override { std::printf("%s\n", qPrintable(text)); }
+    void ShowError(const QString&, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+};
+}
+
+int main(int argc, char* argv[])
+{
+    QApplication qtApplication(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: progress_screenshot DATABASE OUTPUT.png\n");
+        return 2;
+    }
+    const QString output = QString::fromLocal8Bit(argv[2]);
+    const auto folder = std::filesystem::temp_directory_path() / "atualizabarras-screenshot";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "tovarind.txt") << argv[1] << "\n";
+    std::filesystem::current_path(folder);
+
+    TApplication application("AtualizaBarras", std::make_unique<TQuietBoxes>());
+    TForm1 form(application);
+    form.show();
+
+    bool saved = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = form.findChild<QDialog*>("progressDialog");
+        if (!dialog || !dialog->isVisible())
+            return;
+        const QString text = dialog->findChild<QLabel*>("progressText")->text();
+        // Some barcodes written, so the picture shows the counts moving.
+        if (!text.contains("gravados: ") || text.endsWith("gravados: 0"))
+            return;
+        watch.stop();
+        QPixmap picture = Framed(form);
+        const QPixmap over = Framed(*dialog);
+        QPainter painter(&picture);
+        // Centred over the window, as the dialog opens.
+        painter.drawPixmap((picture.width() - over.width()) / 2, (picture.height() - over.height()) / 2, over);
+        painter.end();
+        saved = picture.save(output);
+        dialog->findChild<QPushButton*>("cancelButton")->click();
+    });
+    watch.start(200);
+    QTimer::singleShot(0, &form, [&] {
+        form.Button1->click();
+        QCoreApplication::quit();
+    });
+    qtApplication.exec();
+    if (!saved) {
+        std::fprintf(stderr, "the progress dialog was not seen with rows written; a larger catalogue is needed\n");
+        return 1;
+    }
+    std::printf("saved %s\n", qPrintable(output));
+    return 0;
+}
