@@ -170,8 +170,15 @@ std::string Catalogue(int rows)
     std::string inactive = indexes;
     for (std::size_t at = inactive.find(" ACTIVE"); at != std::string::npos; at = inactive.find(" ACTIVE", at + 9))
         inactive.replace(at, 7, " INACTIVE");
+    // Every write costs the engine a little work of a trigger's, so that
+    // the pass lasts a few seconds even though its rows travel in groups.
     return inactive + "COMMIT;\n"
            "SET TERM ^;\n"
+           "CREATE TRIGGER PRODUTO_SLOW_WRITE FOR PRODUTO ACTIVE BEFORE UPDATE AS\n"
+           "  DECLARE n INTEGER = 0;\n"
+           "BEGIN\n"
+           "  WHILE (n < 3000) DO n = n + 1;\n"
+           "END^\n"
            "EXECUTE BLOCK AS\n"
            "  DECLARE i INTEGER = 0;\n"
            "BEGIN\n"
@@ -524,7 +531,7 @@ TEST_F(PressProgress, ARowAnotherUserHoldsMakesThePassWaitUntilCancelled)
             std::vector<TRow> rows;
             for (int codigo = 1; codigo <= 10; ++codigo) {
                 const std::string name = "produto " + std::to_string(codigo);
-                rows.push_back({std::to_string(codigo), "1", codigo < 5 ? ExpectedBarcode(codigo) : Placeholder, name});
+                rows.push_back({std::to_string(codigo), "1", Placeholder, name});
             }
             if (fifth)
                 rows[4] = *fifth;
@@ -552,17 +559,20 @@ TEST_F(PressProgress, ARowAnotherUserHoldsMakesThePassWaitUntilCancelled)
 
         ASSERT_TRUE(watcher.acted) << "the dialog never said it was waiting";
         ASSERT_FALSE(rescued) << "the cancel did not stop the waiting write";
-        // Stopped at the fifth product, four written.
+        // The first four products went to the database in one group with
+        // the fifth, whose write waits for the other user. A cancelled
+        // statement is undone whole, so the group is not written: its first
+        // row is current again, in edit state, and the next press carries on
+        // from there, as after a refused write.
         const auto counts = Counts(waiting.dialogText);
         ASSERT_TRUE(counts) << waiting.dialogText.toStdString();
         EXPECT_GE(counts->first, 5);
-        EXPECT_EQ(counts->second, 4);
+        EXPECT_EQ(counts->second, 0);
         EXPECT_LT(watcher.returnedAt - watcher.actedAt, std::chrono::seconds(1));
-        EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{CancelledMessage(4)});
+        EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{CancelledMessage(0)});
         EXPECT_EQ(CommittedCatalogue(target), expected(std::nullopt));
-        // The held row is the one being written, still in edit state.
         EXPECT_EQ(form->Produto.State(), TIBTable::TState::Edit);
-        EXPECT_EQ(form->ProdutoCODIGO.AsInteger(), 5);
+        EXPECT_EQ(form->ProdutoCODIGO.AsInteger(), 1);
 
         other->End(c.otherCommits);
         const std::optional<TRow> fifth =
