@@ -126,6 +126,7 @@ void TIBTable::Open()
 void TIBTable::Close()
 {
     CloseCursor();
+    readFailure_ = nullptr;
     updates_.clear();
     select_.Reset();
     fetched_.reset();
@@ -198,10 +199,22 @@ void TIBTable::Post()
 
 bool TIBTable::FetchRow()
 {
+    if (readFailure_)
+        std::rethrow_exception(readFailure_);
     if (!cursor_)
         return false;
-    FbStatus status;
-    if (cursor_->fetchNext(&status, fetched_->Buffer()) != Firebird::IStatus::RESULT_OK) {
+    int fetched;
+    try {
+        FbStatus status;
+        fetched = cursor_->fetchNext(&status, fetched_->Buffer());
+    } catch (...) {
+        // The cursor is not asked again: the engine would go on past the row
+        // that failed, and a server reports the end of the rows instead.
+        readFailure_ = std::current_exception();
+        CloseCursor();
+        throw;
+    }
+    if (fetched != Firebird::IStatus::RESULT_OK) {
         CloseCursor();
         return false;
     }
