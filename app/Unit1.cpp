@@ -66,6 +66,8 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::Button1Click(QObject* /*Sender*/)
 {
+    StartAfreshAfterALostConnection();
+
     // The database named on the settings file's first line; an empty first
     // line keeps the current name and lets the table connect.
     const auto lines = ReadTextFileLines(SettingsFilePath());
@@ -110,6 +112,14 @@ void TForm1::Button1Click(QObject* /*Sender*/)
     else
         application_.ShowMessage("Acabou\n" + std::to_string(negativeCodes) + " produto(s) com c\xF3" "digo negativo " +
                                  "ficaram sem c\xF3" "digo de barras.");
+}
+
+// A connection found lost is dropped with its transaction and the rows the
+// table held (the server has rolled back what was written in it), so this
+// press connects as a first press does.
+void TForm1::StartAfreshAfterALostConnection()
+{
+    IBDatabase1.DropIfLost();
 }
 
 void TForm1::DefineEAN13(const std::string& code, std::string& result)

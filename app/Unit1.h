@@ -49,5 +49,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void StartAfreshAfterALostConnection();
+
     bool placed_ = false;
 };

@@ -85,6 +85,18 @@ void TIBTransaction::EndForDisconnect()
         Commit();
 }
 
+void TIBTransaction::EndForLostConnection()
+{
+    CloseTables();
+    if (!InTransaction())
+        return;
+    try {
+        Rollback();
+    } catch (const EIBError&) {
+        // Expected on a lost connection; the handle is gone all the same.
+    }
+}
+
 void TIBTransaction::AddTable(TIBTable& table)
 {
     tables_.push_back(&table);

@@ -37,6 +37,9 @@ public:
 
     // Called by the connection before it detaches.
     void EndForDisconnect();
+    // Called by the connection when it is found lost: the tables are closed
+    // and the transaction ends without a commit.
+    void EndForLostConnection();
 
     void AddTable(TIBTable& table);
     void RemoveTable(TIBTable& table);
