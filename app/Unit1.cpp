@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -45,8 +46,17 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
       ProdutoFILIAL(Produto, "FILIAL"),
       ProdutoCODIGOBARRA(Produto, "CODIGOBARRA", 13)
 {
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { application_.HandleEvent([this] { Button1Click(Button1); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { application_.HandleEvent([this] { Button1Clicked(); }); });
+}
+
+void TForm1::Button1Clicked()
+{
+    try {
+        Button1Click(Button1);
+    } catch (const EIBError& error) {
+        updateConflictEndedLastPress_ = error.UpdateConflict();
+        throw;
+    }
 }
 
 TForm1::~TForm1() = default;
@@ -66,7 +76,7 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::Button1Click(QObject* /*Sender*/)
 {
-    StartAfreshAfterALostConnection();
+    StartAfreshAfterALostConnectionOrAConflict();
 
     // The database named on the settings file's first line; an empty first
     // line keeps the current name and lets the table connect.
@@ -116,10 +126,17 @@ void TForm1::Button1Click(QObject* /*Sender*/)
 
 // A connection found lost is dropped with its transaction and the rows the
 // table held (the server has rolled back what was written in it), so this
-// press connects as a first press does.
-void TForm1::StartAfreshAfterALostConnection()
+// press connects as a first press does. After a press that ended on an
+// update conflict, what was written is committed and the table is read anew
+// in a new transaction, where the other user's change is seen: trying the
+// row again in the old one could never succeed.
+void TForm1::StartAfreshAfterALostConnectionOrAConflict()
 {
-    IBDatabase1.DropIfLost();
+    const bool afterConflict = std::exchange(updateConflictEndedLastPress_, false);
+    if (IBDatabase1.DropIfLost())
+        return;
+    if (afterConflict && IBTransaction1.InTransaction())
+        IBTransaction1.Commit();
 }
 
 void TForm1::DefineEAN13(const std::string& code, std::string& result)

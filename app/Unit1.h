@@ -49,7 +49,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void StartAfreshAfterALostConnection();
+    // The click of Ok: Button1Click, noting whether it ended on an update conflict.
+    void Button1Clicked();
+    void StartAfreshAfterALostConnectionOrAConflict();
 
     bool placed_ = false;
+    bool updateConflictEndedLastPress_ = false;
 };
