@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -52,8 +53,17 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
               [this] { return Produto.RowsWritten(); }, [this] { IBDatabase1.CancelOperation(); }},
              [this] { EndCancelledPress(); })
 {
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { application_.HandleEvent([this] { Button1Click(Button1); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { application_.HandleEvent([this] { Button1Clicked(); }); });
+}
+
+void TForm1::Button1Clicked()
+{
+    try {
+        Button1Click(Button1);
+    } catch (const EIBError& error) {
+        updateConflictEndedLastPress_ = error.UpdateConflict();
+        throw;
+    }
 }
 
 TForm1::~TForm1() = default;
@@ -75,52 +85,54 @@ void TForm1::Button1Click(QObject* /*Sender*/)
 {
     // The work runs off the window's thread; this returns once the press is over.
     press_.Run([this] {
-    // The database named on the settings file's first line; an empty first
-    // line keeps the current name and lets the table connect.
-    const std::string databaseName = ReadTextFileFirstLine(SettingsFilePath());
-    if (!databaseName.empty()) {
-        IBDatabase1.SetDatabaseName(databaseName);
-        try {
-            IBDatabase1.Open();
-            IBTransaction1.SetActive(true);
+        StartAfreshAfterALostConnectionOrAConflict();
+
+        // The database named on the settings file's first line; an empty first
+        // line keeps the current name and lets the table connect.
+        const std::string databaseName = ReadTextFileFirstLine(SettingsFilePath());
+        if (!databaseName.empty()) {
+            IBDatabase1.SetDatabaseName(databaseName);
+            try {
+                IBDatabase1.Open();
+                IBTransaction1.SetActive(true);
             } catch (const std::exception& error) {
                 if (IsCancellation(error))
                     throw;
-            application_.ShowMessage("O arquivo " + databaseName + " " + "\xE9 inv\xE1lido");
-            application_.Terminate();
-            return;
-        }
-    }
-
-    // A product with a negative code keeps its placeholder: its stem would
-    // not be a barcode. The user is told how many were left so.
-    long negativeCodes = 0;
-    Produto.Open();
-    Produto.First();
-    while (!Produto.Eof()) {
-            press_.CheckCancelled();
-        if (ProdutoCODIGOBARRA.AsString() == PlaceholderBarcode) {
-            const std::int32_t code = ProdutoCODIGO.AsInteger();
-            if (code < 0) {
-                ++negativeCodes;
-            } else {
-                Produto.Edit();
-                ProdutoCODIGOBARRA.SetAsString("7" + FormatCodeMask(code));
-                const std::string stem = ProdutoCODIGOBARRA.AsString();
-                std::string checkDigit;
-                DefineEAN13(stem, checkDigit);
-                ProdutoCODIGOBARRA.SetAsString(stem + checkDigit);
+                application_.ShowMessage("O arquivo " + databaseName + " " + "\xE9 inv\xE1lido");
+                application_.Terminate();
+                return;
             }
         }
-        Produto.Next();
-    }
-    IBTransaction1.CommitRetaining();
 
-    if (negativeCodes == 0)
-        application_.ShowMessage("Acabou");
-    else
-        application_.ShowMessage("Acabou\n" + std::to_string(negativeCodes) + " produto(s) com c\xF3" "digo negativo " +
-                                 "ficaram sem c\xF3" "digo de barras.");
+        // A product with a negative code keeps its placeholder: its stem would
+        // not be a barcode. The user is told how many were left so.
+        long negativeCodes = 0;
+        Produto.Open();
+        Produto.First();
+        while (!Produto.Eof()) {
+            press_.CheckCancelled();
+            if (ProdutoCODIGOBARRA.AsString() == PlaceholderBarcode) {
+                const std::int32_t code = ProdutoCODIGO.AsInteger();
+                if (code < 0) {
+                    ++negativeCodes;
+                } else {
+                    Produto.Edit();
+                    ProdutoCODIGOBARRA.SetAsString("7" + FormatCodeMask(code));
+                    const std::string stem = ProdutoCODIGOBARRA.AsString();
+                    std::string checkDigit;
+                    DefineEAN13(stem, checkDigit);
+                    ProdutoCODIGOBARRA.SetAsString(stem + checkDigit);
+                }
+            }
+            Produto.Next();
+        }
+        IBTransaction1.CommitRetaining();
+
+        if (negativeCodes == 0)
+            application_.ShowMessage("Acabou");
+        else
+            application_.ShowMessage("Acabou\n" + std::to_string(negativeCodes) + " produto(s) com c\xF3" "digo negativo " +
+                                     "ficaram sem c\xF3" "digo de barras.");
     });
 }
 
@@ -131,6 +143,21 @@ void TForm1::EndCancelledPress()
     IBTransaction1.CommitRetaining();
     application_.ShowMessage("Cancelado: " + std::to_string(press_.RowsWritten()) + " c\xF3" "digo(s) de barras " +
                              "gravado(s). Os demais produtos continuam com o c\xF3" "digo " + PlaceholderBarcode + ".");
+}
+
+// A connection found lost is dropped with its transaction and the rows the
+// table held (the server has rolled back what was written in it), so this
+// press connects as a first press does. After a press that ended on an
+// update conflict, what was written is committed and the table is read anew
+// in a new transaction, where the other user's change is seen: trying the
+// row again in the old one could never succeed.
+void TForm1::StartAfreshAfterALostConnectionOrAConflict()
+{
+    const bool afterConflict = std::exchange(updateConflictEndedLastPress_, false);
+    if (IBDatabase1.DropIfLost())
+        return;
+    if (afterConflict && IBTransaction1.InTransaction())
+        IBTransaction1.Commit();
 }
 
 void TForm1::DefineEAN13(const std::string& code, std::string& result)

@@ -146,6 +146,33 @@ std::string TIBDatabase::AttachingTo() const
     return attempt_ ? attempt_->DatabaseName() : std::string();
 }
 
+bool TIBDatabase::DropIfLost()
+{
+    if (!Connected())
+        return false;
+    try {
+        FbStatus status;
+        attachment_->ping(&status);
+        return false;
+    } catch (const EIBError&) {
+        // A ping does nothing but reach the server, so any failure means the
+        // connection is gone: a network failure, a shutdown or an ended
+        // attachment. Its code is no guide: when the last request before the
+        // loss failed, the client reports that request's error again.
+    }
+    for (TIBTransaction* transaction : transactions_)
+        transaction->EndForLostConnection();
+    try {
+        // Frees the client's side of the connection; the server's is gone.
+        FbStatus status;
+        attachment_->detach(&status);
+        attachment_.Forget();
+    } catch (const EIBError&) {
+        attachment_.Reset();
+    }
+    return true;
+}
+
 Firebird::IAttachment* TIBDatabase::Handle() const
 {
     if (!attachment_)

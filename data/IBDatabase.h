@@ -34,6 +34,11 @@ public:
     // Ends the registered transactions (commit) before detaching.
     void Close();
     bool Connected() const { return static_cast<bool>(attachment_); }
+    // Asks the server whether the open connection still holds. One found
+    // lost is dropped: its transactions end without a commit, as the server
+    // has rolled their work back, their tables lose every row they held, and
+    // the next Open() connects afresh. True when it was dropped.
+    bool DropIfLost();
 
     Firebird::IAttachment* Handle() const;
 

@@ -153,6 +153,7 @@ void TIBTable::Drop()
     pendingRows_.clear();
     pendingFields_ = 0;
     groupUpdates_.clear();
+    readFailure_ = nullptr;
     select_.Reset();
     fetched_.reset();
     cache_.reset();
@@ -279,13 +280,19 @@ void TIBTable::ReturnToRefusedRow(TPendingRow& refused, std::uint64_t changedFie
 
 bool TIBTable::FetchRow()
 {
+    if (readFailure_)
+        std::rethrow_exception(readFailure_);
     if (!cursor_)
         return false;
     int fetched;
     try {
         FbStatus status;
         fetched = cursor_->fetchNext(&status, fetched_->Buffer());
-    } catch (const EIBError&) {
+    } catch (...) {
+        // The cursor is not asked again: the engine would go on past the row
+        // that failed, and a server reports the end of the rows instead.
+        readFailure_ = std::current_exception();
+        CloseCursor();
         // The rows left before this one are sent first, as they would have
         // been written already; a refused one is the earlier failure.
         WritePendingRows();

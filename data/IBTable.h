@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,6 +67,8 @@ public:
     void First();
     void Next();
     // True once a move past the last row was tried, or when there are no rows.
+    // A row that failed to be read is not the end: until the table is closed,
+    // every move past the rows read raises that failure again.
     bool Eof() const { return eof_; }
 
     // Puts the current row into edit state; nothing happens when it is.
@@ -147,6 +150,7 @@ private:
     std::optional<TRowCache> cache_;
     FbRef<Firebird::IStatement> select_;
     FbRef<Firebird::IResultSet> cursor_;
+    std::exception_ptr readFailure_;
     std::unique_ptr<TFbMessage> fetched_;
     std::map<std::uint64_t, std::unique_ptr<TRowGroupUpdate>> groupUpdates_;
     std::vector<TPendingRow> pendingRows_;

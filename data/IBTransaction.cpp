@@ -119,6 +119,21 @@ void TIBTransaction::EndForDisconnect()
         Commit();
 }
 
+void TIBTransaction::EndForLostConnection()
+{
+    // Rows still queued are lost with the transaction; trying to send them
+    // fails at once and empties the queues.
+    WritePendingRowsQuietly();
+    CloseTables();
+    if (!InTransaction())
+        return;
+    try {
+        Rollback();
+    } catch (const EIBError&) {
+        // Expected on a lost connection; the handle is gone all the same.
+    }
+}
+
 void TIBTransaction::AddTable(TIBTable& table)
 {
     tables_.push_back(&table);

@@ -46,6 +46,9 @@ public:
     // Called by the connection being destroyed: ends as the destructor
     // does and lets go of it.
     void DatabaseGone();
+    // Called by the connection when it is found lost: the tables are closed
+    // and the transaction ends without a commit.
+    void EndForLostConnection();
 
     void AddTable(TIBTable& table);
     void RemoveTable(TIBTable& table);

@@ -103,7 +103,7 @@ EIBError WithoutBlockFrames(const EIBError& error)
             continue;
         kept += (kept.empty() ? "" : "\n") + line;
     }
-    return EIBError(kept, error.ErrorCode());
+    return error.WithMessage(kept);
 }
 }
 

@@ -23,6 +23,7 @@ public:
 
     // What the user would have read, in order.
     const std::vector<TRecordingMessageBoxes::Shown>& Shown() const { return boxes_->shown; }
+    const TRecordingMessageBoxes& Boxes() const { return *boxes_; }
     void ForgetShown() { boxes_->shown.clear(); }
 
     // A click on Ok, exactly as the button delivers it.

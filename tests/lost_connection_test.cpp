@@ -1,0 +1,161 @@
+#include "Ean13Check.h"
+#include "ProdutoRows.h"
+#include "ShellUnderTest.h"
+#include "TcpRelay.h"
+#include "TempDir.h"
+#include "TestDatabase.h"
+#include "WriteStall.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string Placeholder = "0000000000000";
+const std::string RefusalText = "Gravacao de PRODUTO recusada pelo teste";
+constexpr int Rows = 8;
+
+// Eight placeholder products on the test server, which the window reaches
+// through a relay the test can cut and restore: to the client, a cut relay
+// is a server that went down.
+class LostConnection : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_TEST_SERVER();
+        db.emplace(CreateStallableProdutoOnServer(dir / "produto.fdb", Rows));
+        WriteFile(dir / "tovarind.txt", ThroughRelay() + "\r\n");
+    }
+
+    std::string ThroughRelay() const
+    {
+        return "localhost/" + std::to_string(relay.Port()) + ":" + (dir / "produto.fdb").string();
+    }
+
+    static std::vector<TRow> Barcodes(bool written)
+    {
+        std::vector<TRow> rows;
+        for (int codigo = 1; codigo <= Rows; ++codigo)
+            rows.push_back({std::to_string(codigo), "1", written ? ExpectedBarcode(codigo) : Placeholder});
+        return rows;
+    }
+
+    void PressRefusedAt(long update)
+    {
+        SetSequence(*db, "G_REFUSE_AT", update);
+        shell.PressOk();
+        SetSequence(*db, "G_REFUSE_AT", 0);
+        ASSERT_EQ(shell.Shown().size(), 1u);
+        EXPECT_NE(shell.Shown()[0].text.toStdString().find(RefusalText), std::string::npos)
+            << shell.Shown()[0].text.toStdString();
+        shell.ForgetShown();
+    }
+
+    TTempDir dir;
+    TCurrentDirectory cwd{dir.Path()};
+    std::optional<TTestDatabase> db;
+    TTcpRelay relay;
+    TShellUnderTest shell;
+};
+
+struct TLoss
+{
+    const char* name;
+    long refusedUpdate;  // refused on a first press; 0 for none
+    long cutDuring;      // the server goes while this update waits on it; 0: between two presses
+    bool serverIsBack;   // by the next press
+};
+
+void PrintTo(const TLoss& loss, std::ostream* out)
+{
+    *out << loss.name;
+}
+
+class ServerGoes : public LostConnection, public testing::WithParamInterface<TLoss>
+{
+};
+
+TEST_P(ServerGoes, TheNextPressStartsAfreshAndNoWriteOfTheLostTransactionIsKept)
+{
+    const TLoss& loss = GetParam();
+    if (loss.refusedUpdate != 0)
+        PressRefusedAt(loss.refusedUpdate);
+    if (loss.cutDuring != 0) {
+        TWriteStall stall(*db, loss.cutDuring, [&] { relay.Cut(); });
+        shell.PressOk();
+        ASSERT_TRUE(stall.ActionRan());
+        EXPECT_EQ(ShownTexts(shell.Boxes()), std::vector<std::string>{"error: Error reading data from the connection."});
+    } else {
+        relay.Cut();
+    }
+    shell.ForgetShown();
+    // Whatever was written went with the server's end of the connection.
+    EXPECT_EQ(CommittedBarcodes(*db), Barcodes(false));
+    const long updatesBefore = UpdatesTried(*db);
+
+    if (loss.serverIsBack) {
+        relay.Restore();
+        shell.PressOk();
+        EXPECT_EQ(ShownTexts(shell.Boxes()), std::vector<std::string>{"message: Acabou"});
+        EXPECT_FALSE(shell.application.Terminated());
+        EXPECT_EQ(CommittedBarcodes(*db), Barcodes(true));
+        // Every row written again, those of the lost transaction included.
+        EXPECT_EQ(UpdatesTried(*db), updatesBefore + Rows);
+        return;
+    }
+
+    shell.PressOk();
+    ASSERT_EQ(shell.Shown().size(), 1u);
+    EXPECT_EQ(shell.Shown()[0].kind, TRecordingMessageBoxes::Shown::Message);
+    EXPECT_EQ(shell.Shown()[0].text, InvalidFileMessage(ThroughRelay()));
+    EXPECT_TRUE(shell.application.Terminated());
+    shell.DestroyWindow();
+    EXPECT_EQ(CommittedBarcodes(*db), Barcodes(false));
+
+    // Started again once the server is back, the program does the whole job.
+    relay.Restore();
+    TShellUnderTest restarted;
+    restarted.PressOk();
+    EXPECT_EQ(ShownTexts(restarted.Boxes()), std::vector<std::string>{"message: Acabou"});
+    EXPECT_EQ(CommittedBarcodes(*db), Barcodes(true));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerGoes,
+    testing::Values(TLoss{"DuringAWrite_BackByTheNextPress", 0, 5, true},
+                    TLoss{"DuringAWrite_StillDownAtTheNextPress", 0, 5, false},
+                    TLoss{"DuringTheRetryOfARefusedWrite_BackByTheNextPress", 4, 5, true},
+                    TLoss{"DuringTheRetryOfARefusedWrite_StillDownAtTheNextPress", 4, 5, false},
+                    TLoss{"AfterARefusedWrite_BackByTheNextPress", 4, 0, true},
+                    TLoss{"AfterARefusedWrite_StillDownAtTheNextPress", 4, 0, false}),
+    [](const testing::TestParamInfo<TLoss>& info) { return std::string(info.param.name); });
+
+TEST_F(LostConnection, AServerRestartedBetweenTwoPassesIsReconnectedByTheNextPress)
+{
+    shell.PressOk();
+    EXPECT_EQ(CommittedBarcodes(*db), Barcodes(true));
+    db->ExecuteScript(InsertProduto(0, 1, Placeholder));
+    relay.Cut();
+    relay.Restore();
+
+    shell.PressOk();
+    EXPECT_EQ(ShownTexts(shell.Boxes()), (std::vector<std::string>{"message: Acabou", "message: Acabou"}));
+    EXPECT_EQ(db->Scalar("SELECT CODIGOBARRA FROM PRODUTO WHERE CODIGO = 0"), ExpectedBarcode(0));
+}
+
+TEST_F(LostConnection, AnAttachmentEndedByTheAdministratorIsReconnectedByTheNextPress)
+{
+    PressRefusedAt(4);
+    db->ExecuteScript("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"
+                      " AND MON$SYSTEM_FLAG = 0;");
+    EXPECT_EQ(CommittedBarcodes(*db), Barcodes(false));
+
+    shell.PressOk();
+    EXPECT_EQ(ShownTexts(shell.Boxes()), std::vector<std::string>{"message: Acabou"});
+    EXPECT_EQ(CommittedBarcodes(*db), Barcodes(true));
+}
+}
