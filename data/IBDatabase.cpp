@@ -9,6 +9,18 @@
 
 namespace
 {
+// Detaches; an attachment that cannot (a lost server) is released all the
+// same, and the server drops it.
+void DetachQuietly(FbRef<Firebird::IAttachment> attachment)
+{
+    try {
+        FbStatus status;
+        attachment->detach(&status);
+        attachment.Forget();
+    } catch (...) {
+    }
+}
+
 // Reads "key=value" entries into a database parameter block. Only the
 // login entries are known; anything else is a configuration mistake.
 void AddParam(FbStatus& status, Firebird::IXpbBuilder& dpb, const std::string& entry)
@@ -59,14 +71,7 @@ TIBDatabase::~TIBDatabase()
         transaction->DatabaseGone();
     if (!attachment_)
         return;
-    auto attachment = TakeAttachment();
-    try {
-        FbStatus status;
-        attachment->detach(&status);
-        attachment.Forget();
-    } catch (...) {
-        // The handle is released below; the server drops the attachment.
-    }
+    DetachQuietly(TakeAttachment());
 }
 
 void TIBDatabase::SetDatabaseName(const std::string& name)
@@ -162,14 +167,8 @@ bool TIBDatabase::DropIfLost()
     }
     for (TIBTransaction* transaction : transactions_)
         transaction->EndForLostConnection();
-    try {
-        // Frees the client's side of the connection; the server's is gone.
-        FbStatus status;
-        attachment_->detach(&status);
-        attachment_.Forget();
-    } catch (const EIBError&) {
-        attachment_.Reset();
-    }
+    // Frees the client's side of the connection; the server's is gone.
+    DetachQuietly(TakeAttachment());
     return true;
 }
 
