@@ -223,7 +223,7 @@ void TIBTable::QueueEdit()
             WritePendingRows();
         if (pendingRows_.empty()) {
             pendingFields_ = changedFields_;
-            pendingCapacity_ = GroupCapacityFor(changedFields_);
+            pendingCapacity_ = GroupUpdateFor(changedFields_).Capacity();
         }
         pendingRows_.push_back({current_, editRow_});
     }
@@ -317,11 +317,6 @@ bool TIBTable::FetchRow()
     return true;
 }
 
-unsigned TIBTable::GroupCapacityFor(std::uint64_t changedFields)
-{
-    return TRowGroupUpdate::CapacityFor(ColumnsOf(changedFields), layout_.KeyLength(), writeGroupRows_);
-}
-
 // One prepared group update per set of changed columns, kept until the
 // table closes: a pass that changes the same column on every row prepares
 // once.
@@ -329,9 +324,10 @@ TRowGroupUpdate& TIBTable::GroupUpdateFor(std::uint64_t changedFields)
 {
     auto& group = groupUpdates_[changedFields];
     if (!group) {
+        const auto columns = ColumnsOf(changedFields);
+        const unsigned capacity = TRowGroupUpdate::CapacityFor(columns, layout_.KeyLength(), writeGroupRows_);
         group = std::make_unique<TRowGroupUpdate>(*database_.Handle(), *transaction_.Handle(), database_.SQLDialect(),
-                                                  tableName_, ColumnsOf(changedFields), layout_.KeyLength(),
-                                                  GroupCapacityFor(changedFields));
+                                                  tableName_, columns, layout_.KeyLength(), capacity);
     }
     return *group;
 }

@@ -129,7 +129,6 @@ private:
     // Back on a row whose write was refused, in edit state with its values.
     void ReturnToRefusedRow(TPendingRow& refused, std::uint64_t changedFields);
     TRowGroupUpdate& GroupUpdateFor(std::uint64_t changedFields);
-    unsigned GroupCapacityFor(std::uint64_t changedFields);
     std::vector<TRowGroupUpdate::TColumn> ColumnsOf(std::uint64_t changedFields) const;
     void Drop();
     void CloseQuietly();
