@@ -95,7 +95,9 @@ void TForm1::Button1Click(QObject* /*Sender*/)
             try {
                 IBDatabase1.Open();
                 IBTransaction1.SetActive(true);
-            } catch (const std::exception& error) {
+            } catch (const EIBError& error) {
+                // Any failure the client or the server reports: no file, not a
+                // database, no client library, a refused login, no server.
                 if (IsCancellation(error))
                     throw;
                 application_.ShowMessage("O arquivo " + databaseName + " " + "\xE9 inv\xE1lido");

@@ -33,7 +33,7 @@ void AddParam(FbStatus& status, Firebird::IXpbBuilder& dpb, const std::string& e
     else if (key == "password")
         dpb.insertString(&status, isc_dpb_password, value.c_str());
     else
-        throw EIBError("unknown connection parameter: " + key, 0);
+        throw EComponentMisuse("TIBDatabase", "unknown connection parameter: " + key);
 }
 }
 
@@ -175,7 +175,7 @@ bool TIBDatabase::DropIfLost()
 Firebird::IAttachment* TIBDatabase::Handle() const
 {
     if (!attachment_)
-        throw EIBError("Database not open", 0);
+        throw EComponentMisuse("TIBDatabase", "Database not open");
     return attachment_.get();
 }
 

@@ -40,6 +40,8 @@ public:
     // the next Open() connects afresh. True when it was dropped.
     bool DropIfLost();
 
+    // The client's attachment, owned here: valid until the connection closes
+    // or is dropped. Raises EComponentMisuse when it is not open.
     Firebird::IAttachment* Handle() const;
 
     // From any thread, while another thread works on the connection: an

@@ -7,19 +7,18 @@
 #include <algorithm>
 #include <vector>
 
-EIBError EIBError::FromStatus(const Firebird::IStatus& status)
+EIBError EIBError::FromStatus(Firebird::IStatus& status)
 {
-    auto& mutableStatus = const_cast<Firebird::IStatus&>(status);
     std::vector<char> text(4096);
     FbClient::Master().getUtilInterface()->formatStatus(text.data(), static_cast<unsigned>(text.size()),
-                                                       &mutableStatus);
+                                                       &status);
     std::string message(text.data());
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
         message.pop_back();
 
     // Clusters of a kind and a value; only the isc_* codes are kept.
     std::vector<long> codes;
-    const intptr_t* errors = mutableStatus.getErrors();
+    const intptr_t* errors = status.getErrors();
     for (const intptr_t* item = errors; *item != isc_arg_end; item += 2) {
         if (*item == isc_arg_gds)
             codes.push_back(static_cast<long>(item[1]));

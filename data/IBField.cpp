@@ -1,5 +1,6 @@
 #include "IBField.h"
 
+#include "IBError.h"
 #include "IBTable.h"
 
 #include <stdexcept>
@@ -19,7 +20,7 @@ TField::~TField()
 TIBTable& TField::Table() const
 {
     if (!table_)
-        throw std::logic_error("the field " + fieldName_ + " has no table any more");
+        throw EComponentMisuse("TField", "the field " + fieldName_ + " has no table any more");
     return *table_;
 }
 

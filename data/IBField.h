@@ -25,7 +25,7 @@ public:
 
 protected:
     TField(TIBTable& table, std::string fieldName, Kind kind, unsigned size);
-    // The table; raises std::logic_error once it is gone.
+    // The table; raises EComponentMisuse once it is gone.
     TIBTable& Table() const;
 
 private:

@@ -32,7 +32,7 @@ TIBTable::TIBTable(TIBDatabase& database, TIBTransaction& transaction, std::stri
     // The transaction tells the table when the connection goes, so both
     // must be the same connection.
     if (&transaction_.DefaultDatabase() != &database_)
-        throw std::logic_error("a table's transaction must work on the table's database");
+        throw EComponentMisuse("TIBTable", "a table's transaction must work on the table's database");
     transaction_.AddTable(*this);
 }
 
@@ -60,7 +60,7 @@ void TIBTable::DatabaseGone()
 void TIBTable::AddField(TField& field)
 {
     if (Active())
-        throw std::logic_error("fields cannot be added to an open table");
+        throw EComponentMisuse("TIBTable::AddField", "fields cannot be added to an open table");
     fields_.push_back(&field);
 }
 
@@ -93,9 +93,9 @@ void TIBTable::Open()
     if (Active())
         return;
     if (fields_.empty() || fields_.size() > 64)
-        throw std::logic_error("a table needs between 1 and 64 bound fields");
+        throw EComponentMisuse("TIBTable::Open", "a table needs between 1 and 64 bound fields");
     if (transactionGone_ || databaseGone_)
-        throw std::logic_error("the table's transaction or database is gone");
+        throw EComponentMisuse("TIBTable::Open", "the table's transaction or database is gone");
     database_.Open();
     transaction_.SetActive(true);
     try {
@@ -172,7 +172,7 @@ void TIBTable::CloseCursor()
 void TIBTable::First()
 {
     if (!Active())
-        throw std::logic_error("table is not open");
+        throw EComponentMisuse("TIBTable::First", "table is not open");
     // The rows read again from here on must carry what was written.
     Post();
     current_ = 0;
@@ -182,7 +182,7 @@ void TIBTable::First()
 void TIBTable::Next()
 {
     if (!Active())
-        throw std::logic_error("table is not open");
+        throw EComponentMisuse("TIBTable::Next", "table is not open");
     QueueEdit();
     if (pendingRows_.size() >= pendingCapacity_)
         WritePendingRows();
@@ -200,7 +200,7 @@ void TIBTable::Edit()
     if (state_ == TState::Edit)
         return;
     if (!Active() || cache_->Count() == 0)
-        throw std::logic_error("there is no row to edit");
+        throw EComponentMisuse("TIBTable::Edit", "there is no row to edit");
     const std::byte* row = cache_->Row(current_);
     editRow_.assign(row, row + layout_.RowSize());
     changedFields_ = 0;
@@ -381,7 +381,7 @@ std::size_t TIBTable::CachedBytes() const
 const std::byte* TIBTable::CurrentRow() const
 {
     if (!Active())
-        throw std::logic_error("table is not open");
+        throw EComponentMisuse("TIBTable", "table is not open");
     if (state_ == TState::Edit)
         return editRow_.data();
     return cache_->Count() == 0 ? nullptr : cache_->Row(current_);
@@ -390,7 +390,7 @@ const std::byte* TIBTable::CurrentRow() const
 std::byte* TIBTable::EditRow(const TField& field, unsigned index)
 {
     if (state_ != TState::Edit)
-        throw std::logic_error("table not in edit mode: cannot change " + field.FieldName());
+        throw EComponentMisuse("TIBTable", "table not in edit mode: cannot change " + field.FieldName());
     changedFields_ |= std::uint64_t(1) << index;
     return editRow_.data();
 }

@@ -51,14 +51,14 @@ void TIBTransaction::DatabaseGone()
 TIBDatabase& TIBTransaction::DefaultDatabase() const
 {
     if (!database_)
-        throw std::logic_error("the transaction's database is gone");
+        throw EComponentMisuse("TIBTransaction", "the transaction's database is gone");
     return *database_;
 }
 
 void TIBTransaction::StartTransaction()
 {
     if (InTransaction())
-        throw EIBError("Transaction is active", 0);
+        throw EComponentMisuse("TIBTransaction::StartTransaction", "Transaction is active");
     FbStatus status;
     transaction_.Reset(DefaultDatabase().Handle()->startTransaction(&status, 0, nullptr));
 }
@@ -108,7 +108,7 @@ void TIBTransaction::CommitRetaining()
 Firebird::ITransaction* TIBTransaction::Handle() const
 {
     if (!transaction_)
-        throw EIBError("Transaction not active", 0);
+        throw EComponentMisuse("TIBTransaction", "Transaction not active");
     return transaction_.get();
 }
 

@@ -25,7 +25,7 @@ public:
     TIBTransaction(const TIBTransaction&) = delete;
     TIBTransaction& operator=(const TIBTransaction&) = delete;
 
-    // Raises std::logic_error once the connection is gone.
+    // Raises EComponentMisuse once the connection is gone.
     TIBDatabase& DefaultDatabase() const;
 
     bool InTransaction() const { return static_cast<bool>(transaction_); }
@@ -39,6 +39,8 @@ public:
     // cursors stay open.
     void CommitRetaining();
 
+    // The client's transaction, owned here: valid until the transaction
+    // ends. Raises EComponentMisuse when it is not running.
     Firebird::ITransaction* Handle() const;
 
     // Called by the connection before it detaches.

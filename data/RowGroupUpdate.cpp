@@ -153,7 +153,7 @@ void TRowGroupUpdate::Clear()
 void TRowGroupUpdate::AddRow(std::string_view key)
 {
     if (count_ == capacity_ || nextColumn_ != 0 || key.size() != keyLength_)
-        throw std::logic_error("row group: a row does not fit");
+        throw EComponentMisuse("TRowGroupUpdate::AddRow", "a row does not fit");
     keys_.append(key);
     ++count_;
     nextColumn_ = static_cast<unsigned>(columns_.size());
@@ -162,7 +162,7 @@ void TRowGroupUpdate::AddRow(std::string_view key)
 void TRowGroupUpdate::AddValue(std::string_view encoded, bool isNull)
 {
     if (nextColumn_ == 0)
-        throw std::logic_error("row group: more values than columns");
+        throw EComponentMisuse("TRowGroupUpdate", "more values than columns");
     std::string& packed = values_[columns_.size() - nextColumn_--];
     if (isNull) {
         packed += '1';
@@ -189,14 +189,14 @@ void TRowGroupUpdate::AddInteger(std::int32_t value)
 void TRowGroupUpdate::AddText(std::string_view value)
 {
     if (value.size() > columns_[columns_.size() - nextColumn_].maxBytes)
-        throw std::logic_error("row group: a text longer than its column");
+        throw EComponentMisuse("TRowGroupUpdate::AddText", "a text longer than its column");
     AddValue(value, false);
 }
 
 std::size_t TRowGroupUpdate::Execute(Firebird::ITransaction& transaction, std::optional<EIBError>& failure)
 {
     if (nextColumn_ != 0)
-        throw std::logic_error("row group: a row lacks values");
+        throw EComponentMisuse("TRowGroupUpdate::Execute", "a row lacks values");
     const std::size_t rows = count_;
     input_->SetInteger(0, static_cast<std::int32_t>(rows));
     input_->SetText(1, keys_);
