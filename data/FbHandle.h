@@ -1,11 +1,10 @@
 #pragma once
 
 #include "FbClient.h"
+#include "FbRef.h"
 #include "IBError.h"
 
 #include <firebird/Interface.h>
-
-#include <utility>
 
 // Status for calls into the client's object interface: any error the call
 // reports is raised as EIBError right after it returns.
@@ -22,48 +21,6 @@ public:
         if (wrapper->dirty && (wrapper->getState() & Firebird::IStatus::STATE_ERRORS))
             throw EIBError::FromStatus(*wrapper->status);
     }
-};
-
-// Owns one reference to an interface the client handed out (or, for the
-// few disposable ones such as parameter-block builders, the object itself). Calls that end
-// an object (detach, commit, free, close) release it themselves on success;
-// after such a call the owner uses Forget() instead of releasing again.
-template <class T>
-class FbRef
-{
-public:
-    FbRef() = default;
-    explicit FbRef(T* object) : object_(object) {}
-    FbRef(FbRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-    FbRef& operator=(FbRef&& other) noexcept
-    {
-        if (this != &other)
-            Reset(std::exchange(other.object_, nullptr));
-        return *this;
-    }
-    FbRef(const FbRef&) = delete;
-    FbRef& operator=(const FbRef&) = delete;
-    ~FbRef() { Reset(); }
-
-    T* get() const { return object_; }
-    T* operator->() const { return object_; }
-    T& operator*() const { return *object_; }
-    explicit operator bool() const { return object_ != nullptr; }
-
-    void Reset(T* object = nullptr)
-    {
-        if (object_) {
-            if constexpr (requires { object_->release(); })
-                object_->release();
-            else
-                object_->dispose();
-        }
-        object_ = object;
-    }
-    void Forget() { object_ = nullptr; }
-
-private:
-    T* object_ = nullptr;
 };
 
 // Closes a cursor; one that cannot close (a lost connection, say) is

@@ -1,6 +1,7 @@
 #include "IBDatabase.h"
 
 #include "AttachAttempt.h"
+#include "FbHandle.h"
 #include "IBTransaction.h"
 
 #include <algorithm>

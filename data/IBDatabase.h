@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FbHandle.h"
+#include "FbRef.h"
 
 #include <memory>
 #include <mutex>

@@ -1,8 +1,11 @@
 #include "IBTable.h"
 
+#include "FbHandle.h"
+#include "FbMessage.h"
 #include "IBDatabase.h"
 #include "IBField.h"
 #include "IBTransaction.h"
+#include "RowGroupUpdate.h"
 #include "SqlIdentifier.h"
 
 #include <algorithm>
@@ -324,22 +327,16 @@ TRowGroupUpdate& TIBTable::GroupUpdateFor(std::uint64_t changedFields)
 {
     auto& group = groupUpdates_[changedFields];
     if (!group) {
-        const auto columns = ColumnsOf(changedFields);
+        std::vector<TRowGroupUpdate::TColumn> columns;
+        for (unsigned i = 0; i < fields_.size(); ++i) {
+            if (changedFields & (std::uint64_t(1) << i))
+                columns.push_back({fields_[i]->FieldName(), ValueKindOf(*fields_[i]), layout_.SlotAt(i).capacity});
+        }
         const unsigned capacity = TRowGroupUpdate::CapacityFor(columns, layout_.KeyLength(), writeGroupRows_);
         group = std::make_unique<TRowGroupUpdate>(*database_.Handle(), *transaction_.Handle(), database_.SQLDialect(),
                                                   tableName_, columns, layout_.KeyLength(), capacity);
     }
     return *group;
-}
-
-std::vector<TRowGroupUpdate::TColumn> TIBTable::ColumnsOf(std::uint64_t changedFields) const
-{
-    std::vector<TRowGroupUpdate::TColumn> columns;
-    for (unsigned i = 0; i < fields_.size(); ++i) {
-        if (changedFields & (std::uint64_t(1) << i))
-            columns.push_back({fields_[i]->FieldName(), ValueKindOf(*fields_[i]), layout_.SlotAt(i).capacity});
-    }
-    return columns;
 }
 
 std::vector<std::string> TIBTable::PrimaryKeyColumns()

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "FbHandle.h"
-#include "FbMessage.h"
+#include "FbRef.h"
 #include "RowCache.h"
-#include "RowGroupUpdate.h"
 #include "RowLayout.h"
 
 #include <atomic>
@@ -16,9 +14,11 @@
 #include <string_view>
 #include <vector>
 
+class TFbMessage;
 class TField;
 class TIBDatabase;
 class TIBTransaction;
+class TRowGroupUpdate;
 
 // A whole table read through one cursor in primary-key order, with the
 // bound fields only. Rows are fetched as the cursor needs them and kept in a
@@ -129,7 +129,6 @@ private:
     // Back on a row whose write was refused, in edit state with its values.
     void ReturnToRefusedRow(TPendingRow& refused, std::uint64_t changedFields);
     TRowGroupUpdate& GroupUpdateFor(std::uint64_t changedFields);
-    std::vector<TRowGroupUpdate::TColumn> ColumnsOf(std::uint64_t changedFields) const;
     void Drop();
     void CloseQuietly();
     std::vector<std::string> PrimaryKeyColumns();

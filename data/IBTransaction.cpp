@@ -1,5 +1,6 @@
 #include "IBTransaction.h"
 
+#include "FbHandle.h"
 #include "IBDatabase.h"
 #include "IBTable.h"
 

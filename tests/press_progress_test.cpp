@@ -2,6 +2,7 @@
 // thread, a progress dialog tells what it is doing, and Cancelar stops it.
 
 #include "Ean13Check.h"
+#include "FbHandle.h"
 #include "IBDatabase.h"
 #include "ProdutoRows.h"
 #include "ProgressDialog.h"

@@ -1,5 +1,6 @@
 #include "WriteStall.h"
 
+#include "FbHandle.h"
 #include "ProdutoRows.h"
 #include "TestDatabase.h"
 
