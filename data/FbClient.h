@@ -11,6 +11,8 @@ namespace Firebird { class IMaster; }
 // usual names are tried. A library that cannot be loaded raises EIBError.
 namespace FbClient
 {
+// Loads the library on the first call (and again after a failed one); once
+// loaded it stays for the life of the process.
 Firebird::IMaster& Master();
 // Tries the library names in order and returns the master interface of
 // the first that serves; raises EIBError naming every name tried.

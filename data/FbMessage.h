@@ -18,6 +18,8 @@ FbRef<Firebird::IMessageMetadata> CoerceMetadata(Firebird::IMessageMetadata& dec
                                                  const std::vector<unsigned>& minTextLengths);
 
 // A message buffer laid out by its metadata, read and written by item index.
+// The views Text and Bytes return point into the buffer: they stay valid
+// until the item is set again or the buffer is refilled (the next fetch).
 class TFbMessage
 {
 public:
@@ -25,7 +27,6 @@ public:
 
     Firebird::IMessageMetadata* Metadata() const { return metadata_.get(); }
     unsigned char* Buffer() { return buffer_.data(); }
-    unsigned Count() const { return static_cast<unsigned>(offsets_.size()); }
     unsigned Length(unsigned item) const { return lengths_[item]; }
 
     bool IsNull(unsigned item) const;

@@ -13,6 +13,10 @@ class TIBTransaction;
 // A connection to one Firebird database. There is no login prompt, no idle
 // timer and no statement tracing: the user name and password come from
 // Params, and the connection stays open until it is closed.
+//
+// The connection and its transactions and tables may be destroyed in any
+// order (see TIBTransaction). Every member but CancelOperation and
+// AttachingTo belongs to the thread that works the connection.
 class TIBDatabase
 {
 public:
@@ -25,8 +29,6 @@ public:
     // Changing the name of an open connection closes it first.
     void SetDatabaseName(const std::string& name);
 
-    // "key=value" entries; user_name and password go to the server.
-    const std::vector<std::string>& Params() const { return params_; }
     unsigned short SQLDialect() const { return sqlDialect_; }
 
     // The attach can be abandoned from another thread (CancelOperation).

@@ -37,6 +37,11 @@ class TRowGroupUpdate;
 // written, the cursor back on the refused row in edit state with its new
 // values, the rows after it unwritten and still read with their old values,
 // and the refused row's own error raised.
+//
+// The transaction must work on the table's database. The table, its
+// transaction and its database may be destroyed in any order (see
+// TIBTransaction). Every member but RowsRead and RowsWritten belongs to the
+// thread that works the table.
 class TIBTable
 {
 public:
@@ -48,8 +53,6 @@ public:
     TIBTable(const TIBTable&) = delete;
     TIBTable& operator=(const TIBTable&) = delete;
 
-    const std::string& TableName() const { return tableName_; }
-    unsigned BufferChunks() const { return bufferChunks_; }
     unsigned WriteGroupRows() const { return writeGroupRows_; }
     TState State() const { return state_; }
     bool Active() const { return state_ != TState::Inactive; }

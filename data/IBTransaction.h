@@ -30,7 +30,8 @@ public:
 
     bool InTransaction() const { return static_cast<bool>(transaction_); }
     void StartTransaction();
-    // Starts the transaction unless it is already running.
+    // True starts the transaction unless it is running; false commits it
+    // when it is.
     void SetActive(bool active);
     // Commit and rollback close the tables working in the transaction first.
     void Commit();

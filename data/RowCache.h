@@ -16,7 +16,10 @@ public:
     // Bytes held for rows, spare room of the last chunk included.
     std::size_t BytesReserved() const { return chunks_.size() * chunkRows_ * rowSize_; }
 
+    // Room for one more row, its bytes unset. The pointer, like every row's,
+    // stays valid until the cache is destroyed.
     std::byte* Append();
+    // REQUIRES: index < Count().
     std::byte* Row(std::size_t index) { return chunks_[index / chunkRows_].get() + (index % chunkRows_) * rowSize_; }
     const std::byte* Row(std::size_t index) const
     {

@@ -23,6 +23,9 @@ class EIBError;
 // fires the triggers once, in order; when a row is refused, the rows before
 // it stay written, it and the rows after it are not, and the error is the
 // refused row's own.
+//
+// The statement is prepared on the attachment given, and the group must be
+// destroyed before that attachment is detached.
 class TRowGroupUpdate
 {
 public:

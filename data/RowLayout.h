@@ -7,8 +7,13 @@
 
 // How a cached row is packed: the database key, a bitmap of NULL flags, then
 // one slot per bound field (a 32-bit integer, or a 16-bit length followed
-// by the text's bytes). No per-field allocation: a row of two integers and a
-// 13-character text takes 32 bytes.
+// by the text's bytes). No per-field allocation: with an 8-byte key, a row
+// of two integers and a 13-byte text slot takes 32 bytes. A text slot holds
+// the column's length in bytes, so a VARCHAR(13) in UTF8 takes 52.
+//
+// The layout reads and writes rows it does not own: every row pointer must
+// hold RowSize() bytes. The views it returns point into the row and stay
+// valid while those bytes stay unchanged.
 class TRowLayout
 {
 public:
@@ -37,7 +42,7 @@ public:
     void SetInteger(std::byte* row, unsigned field, std::int32_t value) const;
 
     std::string_view Text(const std::byte* row, unsigned field) const;
-    // The caller keeps the value within the slot's capacity.
+    // REQUIRES: value.size() <= SlotAt(field).capacity.
     void SetText(std::byte* row, unsigned field, std::string_view value) const;
 
 private:
