@@ -1,8 +1,10 @@
 #include "Unit1.h"
 
+#include "Cp1252.h"
 #include "IBError.h"
 #include "ScreenPlacement.h"
 #include "SettingsFile.h"
+#include "UserTexts.h"
 #include "ui_Unit1.h"
 
 #include <QWindow>
@@ -30,6 +32,9 @@ std::unique_ptr<Ui::TForm1> SetUp(QWidget& form)
 {
     auto ui = std::make_unique<Ui::TForm1>();
     ui->setupUi(&form);
+    // The form holds the layout; its texts are the program's named texts.
+    form.setWindowTitle(FromCp1252(MainWindowCaption()));
+    ui->Button1->setText(FromCp1252(OkButtonText()));
     form.setBackgroundRole(QPalette::Button);
     return ui;
 }
@@ -98,7 +103,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
             } catch (const std::exception& error) {
                 if (IsCancellation(error))
                     throw;
-                application_.ShowMessage("O arquivo " + databaseName + " " + "\xE9 inv\xE1lido");
+                application_.ShowMessage(InvalidDatabaseFileText(databaseName));
                 application_.Terminate();
                 return;
             }
@@ -106,7 +111,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
 
         // A product with a negative code keeps its placeholder: its stem would
         // not be a barcode. The user is told how many were left so.
-        long negativeCodes = 0;
+        std::uint64_t negativeCodes = 0;
         Produto.Open();
         Produto.First();
         while (!Produto.Eof()) {
@@ -128,11 +133,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         }
         IBTransaction1.CommitRetaining();
 
-        if (negativeCodes == 0)
-            application_.ShowMessage("Acabou");
-        else
-            application_.ShowMessage("Acabou\n" + std::to_string(negativeCodes) + " produto(s) com c\xF3" "digo negativo " +
-                                     "ficaram sem c\xF3" "digo de barras.");
+        application_.ShowMessage(negativeCodes == 0 ? DoneText() : DoneWithNegativeCodesText(negativeCodes));
     });
 }
 
@@ -141,8 +142,7 @@ void TForm1::EndCancelledPress()
     if (!Produto.Active())
         return;
     IBTransaction1.CommitRetaining();
-    application_.ShowMessage("Cancelado: " + std::to_string(press_.RowsWritten()) + " c\xF3" "digo(s) de barras " +
-                             "gravado(s). Os demais produtos continuam com o c\xF3" "digo " + PlaceholderBarcode + ".");
+    application_.ShowMessage(CancelledPressText(press_.RowsWritten(), PlaceholderBarcode));
 }
 
 // A connection found lost is dropped with its transaction and the rows the
