@@ -17,6 +17,10 @@
 namespace
 {
 const std::string PlaceholderBarcode = "0000000000000";
+// The database name the window was designed with: the connection keeps it
+// until a press finds a name on the settings file's first line (an empty
+// first line names none).
+const std::string DesignTimeDatabaseName = "D:\\Projetos\\Brevant 3\\Tovarind.GDB";
 const QSize OuterSize(544, 375);
 
 // The code with the mask "00000000000": at least eleven digits, zero-padded
@@ -45,7 +49,7 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
       ui_(SetUp(*this)),
       application_(application),
       Button1(ui_->Button1),
-      IBDatabase1("D:\\Projetos\\Brevant 3\\Tovarind.GDB", LoginParamsFromEnvironment(), 3),
+      IBDatabase1(DesignTimeDatabaseName, LoginParamsFromEnvironment(), 3),
       IBTransaction1(IBDatabase1),
       // Rows cached 1000 at a time; changed rows written up to 1000 in one
       // round trip, which over a network costs what one row's would.
@@ -122,6 +126,10 @@ void TForm1::Button1Click(QObject* /*Sender*/)
                     ++negativeCodes;
                 } else {
                     Produto.Edit();
+                    // The check digit is computed from what the field holds,
+                    // so the stem goes through it first: the field's size cuts
+                    // what it stores. A 12-character stem in the 13-character
+                    // field is stored whole.
                     ProdutoCODIGOBARRA.SetAsString("7" + FormatCodeMask(code));
                     const std::string stem = ProdutoCODIGOBARRA.AsString();
                     std::string checkDigit;
