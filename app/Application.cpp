@@ -3,6 +3,7 @@
 #include "ApplicationTexts.h"
 #include "Cp1252.h"
 #include "ScreenPlacement.h"
+#include "UserTexts.h"
 #include "WindowThread.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,7 @@
 void TQtMessageBoxes::ShowMessage(const QString& caption, const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, caption, text);
-    QPushButton* ok = box.addButton(QStringLiteral("&Ok"), QMessageBox::AcceptRole);
+    QPushButton* ok = box.addButton(FromCp1252(MessageBoxOkButtonText()), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     // Placed once shown, when its final size and frame are known.
@@ -54,7 +55,7 @@ void TApplication::ShowEscapedException(const std::exception& error) noexcept
 void TApplication::ShowUnknownException() noexcept
 {
     try {
-        boxes_->ShowError(FromCp1252(title_), QStringLiteral("Unknown error."));
+        boxes_->ShowError(FromCp1252(title_), FromCp1252(UnknownErrorText()));
     } catch (...) {
         // Nothing sensible is left to do; the loop goes on.
     }

@@ -34,8 +34,6 @@ class TApplication
 public:
     explicit TApplication(std::string title, std::unique_ptr<TMessageBoxes> boxes = std::make_unique<TQtMessageBoxes>());
 
-    const std::string& Title() const { return title_; }
-
     // Texts are single-byte Windows-1252. ShowMessage and Terminate may be
     // called from a press's worker thread: they run on the window's thread.
     void ShowMessage(const std::string& text);
@@ -55,8 +53,9 @@ public:
         }
     }
 
-    // Marks the application as ending: the running handler returns, then
-    // the event loop ends and the main window is destroyed.
+    // Marks the application as ending: once the running handler has returned
+    // (it does so by itself after calling this), the event loop ends and the
+    // main window is destroyed.
     void Terminate();
     bool Terminated() const { return terminated_; }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 // What the arguments ask for. Without any, the window opens as always.
 enum class TRunMode { Window, WithoutWindow, Help, Version, Unknown };
 
@@ -15,12 +13,6 @@ constexpr int Failed = 1;         // any other failure, shown as an error
 constexpr int InvalidDatabase = 2; // "O arquivo ... é inválido"
 constexpr int Usage = 64;         // an argument the program does not know
 }
-
-// Texts for the terminal, single-byte Windows-1252 like every other text.
-std::string UsageText();
-std::string VersionText();
-// Every argument after the program's name, then the usage.
-std::string UnrecognisedArgumentsText(int argc, const char* const argv[]);
 
 // Carries out any mode but the window's (the caller opens that one) and
 // returns the exit status.

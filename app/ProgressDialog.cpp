@@ -1,6 +1,7 @@
 #include "ProgressDialog.h"
 
 #include "Cp1252.h"
+#include "UserTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,22 +12,21 @@
 std::string ProgressLines(const TPressProgress& progress)
 {
     if (!progress.connectingTo.empty())
-        return "Conectando a " + progress.connectingTo + "...";
-    std::string lines = "Produtos lidos: " + std::to_string(progress.rowsRead) + "\n" +
-                        "C\xF3" "digos de barras gravados: " + std::to_string(progress.rowsWritten);
+        return ConnectingText(progress.connectingTo);
+    std::string lines = RowsProgressText(progress.rowsRead, progress.rowsWritten);
     if (progress.waitingForDatabase)
-        lines += "\nAguardando o banco de dados...";
+        lines += "\n" + WaitingForDatabaseText();
     return lines;
 }
 
 TProgressDialog::TProgressDialog(QWidget& window, std::function<void()> cancel)
     : QDialog(&window), cancel_(std::move(cancel)), text_(new QLabel(this)), bar_(new QProgressBar(this)),
-      cancelButton_(new QPushButton(QStringLiteral("Cancelar"), this))
+      cancelButton_(new QPushButton(FromCp1252(CancelButtonText()), this))
 {
     setObjectName(QStringLiteral("progressDialog"));
     text_->setObjectName(QStringLiteral("progressText"));
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
-    setWindowTitle(FromCp1252("Atualizando c\xF3" "digos de barras"));
+    setWindowTitle(FromCp1252(ProgressDialogCaption()));
     setWindowModality(Qt::WindowModal);
     // Three lines always, so the dialog keeps its size as the lines change.
     text_->setMinimumWidth(text_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 28);

@@ -1,5 +1,7 @@
 #include "SettingsFile.h"
 
+#include "UserTexts.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -11,15 +13,15 @@ EInOutError ErrorFor(int error)
 {
     switch (error) {
     case ENOENT:
-        return EInOutError(2, "File not found");
+        return EInOutError(2, FileNotFoundText());
     case ENOTDIR:
-        return EInOutError(3, "Path not found");
+        return EInOutError(3, PathNotFoundText());
     case EACCES:
     case EPERM:
     case EISDIR:
-        return EInOutError(5, "Access denied");
+        return EInOutError(5, AccessDeniedText());
     default:
-        return EInOutError(100, "Disk read error");
+        return EInOutError(100, DiskReadErrorText());
     }
 }
 
@@ -34,7 +36,7 @@ std::string SettingsFilePath()
     std::error_code error;
     const auto directory = std::filesystem::current_path(error);
     if (error)
-        throw EInOutError(3, "Path not found");
+        throw EInOutError(3, PathNotFoundText());
     return directory.string() + static_cast<char>(std::filesystem::path::preferred_separator) + "tovarind.txt";
 }
 

@@ -1,8 +1,10 @@
 #include "Unit1.h"
 
+#include "Cp1252.h"
 #include "IBError.h"
 #include "ScreenPlacement.h"
 #include "SettingsFile.h"
+#include "UserTexts.h"
 #include "ui_Unit1.h"
 
 #include <QWindow>
@@ -15,6 +17,10 @@
 namespace
 {
 const std::string PlaceholderBarcode = "0000000000000";
+// The database name the window was designed with: the connection keeps it
+// until a press finds a name on the settings file's first line (an empty
+// first line names none).
+const std::string DesignTimeDatabaseName = "D:\\Projetos\\Brevant 3\\Tovarind.GDB";
 const QSize OuterSize(544, 375);
 
 // The code with the mask "00000000000": at least eleven digits, zero-padded
@@ -30,6 +36,9 @@ std::unique_ptr<Ui::TForm1> SetUp(QWidget& form)
 {
     auto ui = std::make_unique<Ui::TForm1>();
     ui->setupUi(&form);
+    // The form holds the layout; its texts are the program's named texts.
+    form.setWindowTitle(FromCp1252(MainWindowCaption()));
+    ui->Button1->setText(FromCp1252(OkButtonText()));
     form.setBackgroundRole(QPalette::Button);
     return ui;
 }
@@ -40,7 +49,7 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
       ui_(SetUp(*this)),
       application_(application),
       Button1(ui_->Button1),
-      IBDatabase1("D:\\Projetos\\Brevant 3\\Tovarind.GDB", LoginParamsFromEnvironment(), 3),
+      IBDatabase1(DesignTimeDatabaseName, LoginParamsFromEnvironment(), 3),
       IBTransaction1(IBDatabase1),
       // Rows cached 1000 at a time; changed rows written up to 1000 in one
       // round trip, which over a network costs what one row's would.
@@ -100,7 +109,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
                 // database, no client library, a refused login, no server.
                 if (IsCancellation(error))
                     throw;
-                application_.ShowMessage("O arquivo " + databaseName + " " + "\xE9 inv\xE1lido");
+                application_.ShowMessage(InvalidDatabaseFileText(databaseName));
                 application_.Terminate();
                 return;
             }
@@ -108,7 +117,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
 
         // A product with a negative code keeps its placeholder: its stem would
         // not be a barcode. The user is told how many were left so.
-        long negativeCodes = 0;
+        std::uint64_t negativeCodes = 0;
         Produto.Open();
         Produto.First();
         while (!Produto.Eof()) {
@@ -119,6 +128,10 @@ void TForm1::Button1Click(QObject* /*Sender*/)
                     ++negativeCodes;
                 } else {
                     Produto.Edit();
+                    // The check digit is computed from what the field holds,
+                    // so the stem goes through it first: the field's size cuts
+                    // what it stores. A 12-character stem in the 13-character
+                    // field is stored whole.
                     ProdutoCODIGOBARRA.SetAsString("7" + FormatCodeMask(code));
                     const std::string stem = ProdutoCODIGOBARRA.AsString();
                     std::string checkDigit;
@@ -130,11 +143,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         }
         IBTransaction1.CommitRetaining();
 
-        if (negativeCodes == 0)
-            application_.ShowMessage("Acabou");
-        else
-            application_.ShowMessage("Acabou\n" + std::to_string(negativeCodes) + " produto(s) com c\xF3" "digo negativo " +
-                                     "ficaram sem c\xF3" "digo de barras.");
+        application_.ShowMessage(negativeCodes == 0 ? DoneText() : DoneWithNegativeCodesText(negativeCodes));
     });
 }
 
@@ -143,8 +152,7 @@ void TForm1::EndCancelledPress()
     if (!Produto.Active())
         return;
     IBTransaction1.CommitRetaining();
-    application_.ShowMessage("Cancelado: " + std::to_string(press_.RowsWritten()) + " c\xF3" "digo(s) de barras " +
-                             "gravado(s). Os demais produtos continuam com o c\xF3" "digo " + PlaceholderBarcode + ".");
+    application_.ShowMessage(CancelledPressText(press_.RowsWritten(), PlaceholderBarcode));
 }
 
 // A connection found lost is dropped with its transaction and the rows the

@@ -1,6 +1,7 @@
 #include "FbClient.h"
 
 #include "IBError.h"
+#include "UserTexts.h"
 
 #include <firebird/Interface.h>
 
@@ -56,21 +57,21 @@ Firebird::IMaster* FbClient::LoadMasterFrom(const std::vector<std::string>& name
 {
     std::string tried;
     for (const auto& name : names) {
-        tried += (tried.empty() ? "" : ", ") + name;
-        const TModule module = OpenModule(name);
-        if (!module)
-            continue;
-        const MasterEntry entry = EntryOf(module);
-        if (!entry) {
-            tried += " (no fb_get_master_interface)";
-        } else if (Firebird::IMaster* master = entry()) {
-            return master;
-        } else {
-            tried += " (no master interface)";
+        std::string triedName = name;
+        if (const TModule module = OpenModule(name)) {
+            const MasterEntry entry = EntryOf(module);
+            if (!entry) {
+                triedName = WithoutMasterEntryPointDetail(name);
+            } else if (Firebird::IMaster* master = entry()) {
+                return master;
+            } else {
+                triedName = WithoutMasterInterfaceDetail(name);
+            }
+            CloseModule(module);
         }
-        CloseModule(module);
+        tried += (tried.empty() ? "" : ", ") + triedName;
     }
-    throw EIBError("client library error: cannot load the Firebird client library (tried " + tried + ")", 0);
+    throw EIBError(ClientLibraryNotLoadedText(tried), 0);
 }
 
 Firebird::IMaster& FbClient::Master()

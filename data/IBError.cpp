@@ -1,6 +1,7 @@
 #include "IBError.h"
 
 #include "FbClient.h"
+#include "UserTexts.h"
 
 #include <firebird/Interface.h>
 
@@ -26,7 +27,7 @@ EIBError EIBError::FromStatus(Firebird::IStatus& status)
             ++item; // a length before the text pointer
     }
     const long code = (errors[0] == isc_arg_gds) ? static_cast<long>(errors[1]) : 0;
-    return EIBError(message.empty() ? "database error" : message, code, std::move(codes));
+    return EIBError(message.empty() ? DatabaseErrorText() : message, code, std::move(codes));
 }
 
 bool EIBError::HasErrorCode(long code) const
@@ -41,7 +42,7 @@ bool EIBError::UpdateConflict() const
 
 EIBError EIBError::Cancelled()
 {
-    return EIBError("operation was cancelled", isc_cancelled);
+    return EIBError(OperationCancelledText(), isc_cancelled);
 }
 
 bool IsCancellation(const std::exception& error)

@@ -1,0 +1,166 @@
+#include "UserTexts.h"
+#include "Windows1252.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace
+{
+struct TTextCase
+{
+    const char* name;
+    std::string shown;
+    std::string bytes;
+};
+
+// A database name as the settings file gives it: single-byte, with an
+// accented letter that is not UTF-8, and a "%2" that must stay as it is.
+const std::string AccentedName = "C:\\Dados\\Jo\xE3o %2.fdb";
+const std::string Utf8Name = "/dados/Jo\xC3\xA3o.fdb";
+constexpr std::uint64_t Large = 18446744073709551615u;
+
+const std::string Usage =
+    "Uso: AtualizaBarras [--sem-janela | --help | --version]\n"
+    "\n"
+    "Sem op\xE7\xF5" "es, abre a janela: o bot\xE3o Ok d\xE1 a cada produto cujo CODIGOBARRA\n"
+    "\xE9 0000000000000 um c\xF3" "digo de barras EAN-13, no banco de dados nomeado na\n"
+    "primeira linha de tovarind.txt, na pasta atual.\n"
+    "\n"
+    "  --sem-janela  faz o mesmo que um toque em Ok, sem janela e sem tela; a\n"
+    "                mensagem vai para a sa\xED" "da padr\xE3o e o erro para a sa\xED" "da de erros\n"
+    "  --help        mostra este texto\n"
+    "  --version     mostra a vers\xE3o\n"
+    "\n"
+    "C\xF3" "digos de sa\xED" "da de --sem-janela: 0 terminou (\"Acabou\"); 2 o banco de dados\n"
+    "n\xE3o p\xF4" "de ser aberto; 1 outra falha. 64: argumento desconhecido.\n";
+
+TEST(UserTexts, AreTheBytesTheProgramHasAlwaysShown)
+{
+    const char* const oneArgument[] = {"--janela"};
+    const char* const threeArguments[] = {"-platform", "xcb", "--sem-janela"};
+    const TTextCase cases[] = {
+        // The main window.
+        {"caption", MainWindowCaption(),
+         "Atualiza\xE7\xE3o da tabela produto no campo C\xF3" "digo de Barras (Firebird)"},
+        {"Ok button", OkButtonText(), "Ok"},
+        {"invalid database, accented name", InvalidDatabaseFileText(AccentedName),
+         "O arquivo C:\\Dados\\Jo\xE3o %2.fdb \xE9 inv\xE1lido"},
+        {"invalid database, UTF-8 name", InvalidDatabaseFileText(Utf8Name),
+         "O arquivo /dados/Jo\xC3\xA3o.fdb \xE9 inv\xE1lido"},
+        {"invalid database, empty name", InvalidDatabaseFileText(""), "O arquivo  \xE9 inv\xE1lido"},
+        {"done", DoneText(), "Acabou"},
+        {"done, 0 negative codes", DoneWithNegativeCodesText(0),
+         "Acabou\n0 produto(s) com c\xF3" "digo negativo ficaram sem c\xF3" "digo de barras."},
+        {"done, 1 negative code", DoneWithNegativeCodesText(1),
+         "Acabou\n1 produto(s) com c\xF3" "digo negativo ficaram sem c\xF3" "digo de barras."},
+        {"done, many negative codes", DoneWithNegativeCodesText(Large),
+         "Acabou\n18446744073709551615 produto(s) com c\xF3" "digo negativo ficaram sem c\xF3" "digo de barras."},
+        {"cancelled, 0 written", CancelledPressText(0, "0000000000000"),
+         "Cancelado: 0 c\xF3" "digo(s) de barras gravado(s). Os demais produtos continuam com o c\xF3" "digo "
+         "0000000000000."},
+        {"cancelled, 1 written", CancelledPressText(1, "0000000000000"),
+         "Cancelado: 1 c\xF3" "digo(s) de barras gravado(s). Os demais produtos continuam com o c\xF3" "digo "
+         "0000000000000."},
+        {"cancelled, many written", CancelledPressText(1234567, "0000000000000"),
+         "Cancelado: 1234567 c\xF3" "digo(s) de barras gravado(s). Os demais produtos continuam com o c\xF3" "digo "
+         "0000000000000."},
+
+        // The progress dialog.
+        {"progress caption", ProgressDialogCaption(), "Atualizando c\xF3" "digos de barras"},
+        {"Cancel button", CancelButtonText(), "Cancelar"},
+        {"connecting, accented name", ConnectingText(AccentedName), "Conectando a C:\\Dados\\Jo\xE3o %2.fdb..."},
+        {"connecting, remote name", ConnectingText("servidor/3051:loja"), "Conectando a servidor/3051:loja..."},
+        {"rows, none", RowsProgressText(0, 0), "Produtos lidos: 0\nC\xF3" "digos de barras gravados: 0"},
+        {"rows, one", RowsProgressText(1, 1), "Produtos lidos: 1\nC\xF3" "digos de barras gravados: 1"},
+        {"rows, many", RowsProgressText(Large, 320),
+         "Produtos lidos: 18446744073709551615\nC\xF3" "digos de barras gravados: 320"},
+        {"waiting", WaitingForDatabaseText(), "Aguardando o banco de dados..."},
+
+        // Message boxes.
+        {"message box button", MessageBoxOkButtonText(), "&Ok"},
+        {"unknown error", UnknownErrorText(), "Unknown error."},
+
+        // The command line.
+        {"usage", UsageText(), Usage},
+        {"version", VersionText("1.0.0"), "AtualizaBarras 1.0.0\n"},
+        {"no argument unrecognised", UnrecognisedArgumentsText({}),
+         "AtualizaBarras: argumentos n\xE3o reconhecidos:\n\n" + Usage},
+        {"one argument unrecognised", UnrecognisedArgumentsText(oneArgument),
+         "AtualizaBarras: argumentos n\xE3o reconhecidos: --janela\n\n" + Usage},
+        {"three arguments unrecognised", UnrecognisedArgumentsText(threeArguments),
+         "AtualizaBarras: argumentos n\xE3o reconhecidos: -platform xcb --sem-janela\n\n" + Usage},
+
+        // The settings file.
+        {"file not found", FileNotFoundText(), "File not found"},
+        {"path not found", PathNotFoundText(), "Path not found"},
+        {"access denied", AccessDeniedText(), "Access denied"},
+        {"disk read error", DiskReadErrorText(), "Disk read error"},
+
+        // The database client.
+        {"client library not loaded", ClientLibraryNotLoadedText("libfbclient.so.2, libfbclient.so"),
+         "client library error: cannot load the Firebird client library (tried libfbclient.so.2, libfbclient.so)"},
+        {"library without entry point", WithoutMasterEntryPointDetail("/opt/Jo\xE3o.so"),
+         "/opt/Jo\xE3o.so (no fb_get_master_interface)"},
+        {"library without master interface", WithoutMasterInterfaceDetail("libx.so"),
+         "libx.so (no master interface)"},
+        {"database error", DatabaseErrorText(), "database error"},
+        {"operation cancelled", OperationCancelledText(), "operation was cancelled"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.shown, c.bytes) << c.name;
+}
+
+struct TConversionCase
+{
+    const char* utf8;
+    std::string cp1252;
+};
+
+TEST(Windows1252, ConvertsEveryCharacterTheCodePageHas)
+{
+    const TConversionCase cases[] = {
+        {"", ""},
+        {"plain ASCII: 0-9 ~\t\n", "plain ASCII: 0-9 ~\t\n"},
+        {"áàâãéêíóôõúüç", "\xE1\xE0\xE2\xE3\xE9\xEA\xED\xF3\xF4\xF5\xFA\xFC\xE7"},
+        {"ÁÀÂÃÉÊÍÓÔÕÚÜÇ", "\xC1\xC0\xC2\xC3\xC9\xCA\xCD\xD3\xD4\xD5\xDA\xDC\xC7"},
+        {"1ª 2º", "1\xAA 2\xBA"},
+        {"€‚ƒ„…†‡ˆ‰Š‹ŒŽ", "\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E"},
+        {"‘’“”•–—˜™š›œžŸ", "\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E\x9F"},
+        {"\u00A0¡ÿ", "\xA0\xA1\xFF"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf8ToWindows1252(c.utf8), c.cp1252) << c.utf8;
+}
+
+TEST(Windows1252, EveryByteStandsForOneCharacterThatConvertsBack)
+{
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const auto character = Windows1252ToUnicode(static_cast<unsigned char>(byte));
+        EXPECT_EQ(UnicodeToWindows1252(character), std::optional<char>(static_cast<char>(byte))) << "byte " << byte;
+    }
+    EXPECT_EQ(Windows1252ToUnicode(0x80), U'€');
+    EXPECT_EQ(Windows1252ToUnicode(0x9F), U'Ÿ');
+    EXPECT_EQ(Windows1252ToUnicode(0x81), char32_t(0x81));
+}
+
+TEST(Windows1252, ACharacterTheCodePageLacksOrBytesThatAreNotUtf8Throw)
+{
+    const char* const cases[] = {
+        "中",             // outside the code page
+        "Ā",              // just past Latin-1
+        "\u0080",         // a C1 control whose byte is the euro sign
+        "\U0001F600",     // outside the basic plane
+        "c\xF3" "digo",   // already single-byte
+        "\xC3",           // cut short
+        "\xC0\x81",       // over-long
+        "\xE0\x80\x81",   // over-long
+        "\x80",           // a continuation byte alone
+    };
+    for (const char* text : cases)
+        EXPECT_THROW(Utf8ToWindows1252(text), std::logic_error) << testing::PrintToString(text);
+}
+}

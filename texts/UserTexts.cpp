@@ -1,0 +1,176 @@
+#include "UserTexts.h"
+
+#include "Windows1252.h"
+
+#include <initializer_list>
+#include <stdexcept>
+
+namespace
+{
+// The text in the code page, with %1..%9 replaced by the values, which are
+// inserted as they are: a "%1" inside a value stays.
+std::string Filled(std::string_view utf8Template, std::initializer_list<std::string_view> values = {})
+{
+    const std::string pattern = Utf8ToWindows1252(utf8Template);
+    std::string text;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+        if (pattern[i] != '%' || next < '1' || next > '9') {
+            text += pattern[i];
+            continue;
+        }
+        const auto index = static_cast<std::size_t>(next - '1');
+        if (index >= values.size())
+            throw std::logic_error("text \"" + std::string(utf8Template) + "\" lacks a value for %" + next);
+        text += values.begin()[index];
+        ++i;
+    }
+    return text;
+}
+
+std::string Count(std::uint64_t count)
+{
+    return std::to_string(count);
+}
+}
+
+std::string MainWindowCaption()
+{
+    return Filled("Atualização da tabela produto no campo Código de Barras (Firebird)");
+}
+
+std::string OkButtonText()
+{
+    return Filled("Ok");
+}
+
+std::string InvalidDatabaseFileText(std::string_view databaseName)
+{
+    return Filled("O arquivo %1 é inválido", {databaseName});
+}
+
+std::string DoneText()
+{
+    return Filled("Acabou");
+}
+
+std::string DoneWithNegativeCodesText(std::uint64_t negativeCodes)
+{
+    return Filled("Acabou\n%1 produto(s) com código negativo ficaram sem código de barras.", {Count(negativeCodes)});
+}
+
+std::string CancelledPressText(std::uint64_t written, std::string_view placeholder)
+{
+    return Filled("Cancelado: %1 código(s) de barras gravado(s). Os demais produtos continuam com o código %2.",
+                  {Count(written), placeholder});
+}
+
+std::string ProgressDialogCaption()
+{
+    return Filled("Atualizando códigos de barras");
+}
+
+std::string CancelButtonText()
+{
+    return Filled("Cancelar");
+}
+
+std::string ConnectingText(std::string_view databaseName)
+{
+    return Filled("Conectando a %1...", {databaseName});
+}
+
+std::string RowsProgressText(std::uint64_t read, std::uint64_t written)
+{
+    return Filled("Produtos lidos: %1\nCódigos de barras gravados: %2", {Count(read), Count(written)});
+}
+
+std::string WaitingForDatabaseText()
+{
+    return Filled("Aguardando o banco de dados...");
+}
+
+std::string MessageBoxOkButtonText()
+{
+    return Filled("&Ok");
+}
+
+std::string UnknownErrorText()
+{
+    return Filled("Unknown error.");
+}
+
+std::string UsageText()
+{
+    return Filled("Uso: AtualizaBarras [--sem-janela | --help | --version]\n"
+                  "\n"
+                  "Sem opções, abre a janela: o botão Ok dá a cada produto cujo CODIGOBARRA\n"
+                  "é 0000000000000 um código de barras EAN-13, no banco de dados nomeado na\n"
+                  "primeira linha de tovarind.txt, na pasta atual.\n"
+                  "\n"
+                  "  --sem-janela  faz o mesmo que um toque em Ok, sem janela e sem tela; a\n"
+                  "                mensagem vai para a saída padrão e o erro para a saída de erros\n"
+                  "  --help        mostra este texto\n"
+                  "  --version     mostra a versão\n"
+                  "\n"
+                  "Códigos de saída de --sem-janela: 0 terminou (\"Acabou\"); 2 o banco de dados\n"
+                  "não pôde ser aberto; 1 outra falha. 64: argumento desconhecido.\n");
+}
+
+std::string VersionText(std::string_view version)
+{
+    return Filled("AtualizaBarras %1\n", {version});
+}
+
+std::string UnrecognisedArgumentsText(std::span<const char* const> arguments)
+{
+    std::string listed;
+    for (const char* argument : arguments)
+        listed += std::string(" ") + argument;
+    return Filled("AtualizaBarras: argumentos não reconhecidos:%1\n\n%2", {listed, UsageText()});
+}
+
+std::string FileNotFoundText()
+{
+    return Filled("File not found");
+}
+
+std::string PathNotFoundText()
+{
+    return Filled("Path not found");
+}
+
+std::string AccessDeniedText()
+{
+    return Filled("Access denied");
+}
+
+std::string DiskReadErrorText()
+{
+    return Filled("Disk read error");
+}
+
+std::string ClientLibraryNotLoadedText(std::string_view triedNames)
+{
+    return Filled("client library error: cannot load the Firebird client library (tried %1)", {triedNames});
+}
+
+std::string WithoutMasterEntryPointDetail(std::string_view libraryName)
+{
+    return Filled("%1 (no fb_get_master_interface)", {libraryName});
+}
+
+std::string WithoutMasterInterfaceDetail(std::string_view libraryName)
+{
+    return Filled("%1 (no master interface)", {libraryName});
+}
+
+std::string DatabaseErrorText()
+{
+    return Filled("database error");
+}
+
+std::string OperationCancelledText()
+{
+    return Filled("operation was cancelled");
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Every text the user reads, one function each, in Windows-1252, the code
+// page the program shows its texts in. Parameters (a database name, file
+// names, arguments) are single-byte already and go in unchanged.
+
+// ---- The main window -----------------------------------------------------
+
+std::string MainWindowCaption();
+std::string OkButtonText();
+// The database named in the settings file could not be opened; the program
+// then ends.
+std::string InvalidDatabaseFileText(std::string_view databaseName);
+// The pass reached the end of the table.
+std::string DoneText();
+// The same, with products whose negative code left them with the placeholder.
+std::string DoneWithNegativeCodesText(std::uint64_t negativeCodes);
+// A press cancelled once the table was open: what was written is kept, the
+// other products still hold the placeholder.
+std::string CancelledPressText(std::uint64_t written, std::string_view placeholder);
+
+// ---- The progress dialog --------------------------------------------------
+
+std::string ProgressDialogCaption();
+std::string CancelButtonText();
+std::string ConnectingText(std::string_view databaseName);
+// Two lines: the products read and the barcodes written so far.
+std::string RowsProgressText(std::uint64_t read, std::uint64_t written);
+// Nothing has moved for a while: a locked row, a slow network.
+std::string WaitingForDatabaseText();
+
+// ---- Message boxes ----------------------------------------------------------
+
+// The message box's one button; "&" marks the O as its access key.
+std::string MessageBoxOkButtonText();
+// The error box for a failure that carries no text of its own.
+std::string UnknownErrorText();
+
+// ---- The command line --------------------------------------------------------
+
+std::string UsageText();
+std::string VersionText(std::string_view version);
+// Every argument after the program's name, then the usage.
+std::string UnrecognisedArgumentsText(std::span<const char* const> arguments);
+
+// ---- Reading the settings file (the error box adds the full stop) ----------
+
+std::string FileNotFoundText();
+std::string PathNotFoundText();
+std::string AccessDeniedText();
+std::string DiskReadErrorText();
+
+// ---- The database client --------------------------------------------------
+
+// triedNames: the library names tried, separated by ", ", each with its
+// detail below when it loaded but did not serve.
+std::string ClientLibraryNotLoadedText(std::string_view triedNames);
+std::string WithoutMasterEntryPointDetail(std::string_view libraryName);
+std::string WithoutMasterInterfaceDetail(std::string_view libraryName);
+// The database reported an error without any text.
+std::string DatabaseErrorText();
+// An operation stopped by the user's Cancel.
+std::string OperationCancelledText();

@@ -1,0 +1,85 @@
+#include "Windows1252.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace
+{
+// 0x80..0x9F, where Windows-1252 differs from Latin-1.
+constexpr char16_t HighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+std::logic_error NotConvertible(std::string_view utf8, const std::string& why)
+{
+    return std::logic_error("text \"" + std::string(utf8) + "\" has no Windows-1252 form: " + why);
+}
+
+// The character starting at `at`, which is moved past it.
+char32_t NextCharacter(std::string_view utf8, std::size_t& at)
+{
+    const auto lead = static_cast<unsigned char>(utf8[at++]);
+    if (lead < 0x80)
+        return lead;
+    // How many bytes follow the lead, and the smallest character that needs
+    // them: anything below is an over-long form.
+    int following = 0;
+    char32_t smallest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        following = 1;
+        smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        following = 2;
+        smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        following = 3;
+        smallest = 0x10000;
+    } else {
+        throw NotConvertible(utf8, "not UTF-8");
+    }
+    char32_t character = lead & (0x3F >> following);
+    for (; following > 0; --following, ++at) {
+        if (at == utf8.size() || (static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80)
+            throw NotConvertible(utf8, "not UTF-8");
+        character = character << 6 | (static_cast<unsigned char>(utf8[at]) & 0x3F);
+    }
+    if (character < smallest)
+        throw NotConvertible(utf8, "not UTF-8");
+    return character;
+}
+}
+
+char32_t Windows1252ToUnicode(unsigned char byte)
+{
+    return byte >= 0x80 && byte <= 0x9F ? HighControls[byte - 0x80] : char32_t(byte);
+}
+
+std::optional<char> UnicodeToWindows1252(char32_t character)
+{
+    if (character < 0x80 || (character >= 0xA0 && character <= 0xFF))
+        return static_cast<char>(character);
+    for (unsigned i = 0; i < 32; ++i) {
+        if (HighControls[i] == character)
+            return static_cast<char>(0x80 + i);
+    }
+    return std::nullopt;
+}
+
+std::string Utf8ToWindows1252(std::string_view utf8)
+{
+    std::string result;
+    result.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size();) {
+        const char32_t character = NextCharacter(utf8, at);
+        const std::optional<char> byte = UnicodeToWindows1252(character);
+        if (!byte) {
+            char name[16];
+            std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(character));
+            throw NotConvertible(utf8, std::string(name) + " is not in the code page");
+        }
+        result += *byte;
+    }
+    return result;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Windows-1252, the single-byte code page of every text the program shows.
+
+// The character a byte stands for. The five bytes the code page leaves
+// unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the C1 control of the
+// same value, as Windows has it.
+char32_t Windows1252ToUnicode(unsigned char byte);
+
+// The byte that stands for a character, or nothing when the code page lacks it.
+std::optional<char> UnicodeToWindows1252(char32_t character);
+
+// A text written in the source as UTF-8, in Windows-1252. Meant for the
+// program's constant texts: bytes that are not UTF-8, or a character the code
+// page lacks, are a programming error and throw std::logic_error.
+std::string Utf8ToWindows1252(std::string_view utf8);
