@@ -1,4 +1,5 @@
 #include "FbHandle.h"
+#include "ProdutoRows.h"
 #include "ShellUnderTest.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
@@ -13,15 +14,12 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const std::string Placeholder = "0000000000000";
-
 // A database with the PRODUTO table and one product still carrying the
 // placeholder barcode, ready for a press of Ok.
 TTestDatabase ProductDatabase(const fs::path& file, int code)
 {
     auto db = TTestDatabase::CreateEmbedded(file);
-    db.ExecuteScript(std::string(MinimalProdutoTable) + "INSERT INTO PRODUTO VALUES (" + std::to_string(code) +
-                     ", 1, '" + Placeholder + "');\n");
+    db.ExecuteScript(MinimalProdutoWithOneProduct(code));
     return db;
 }
 

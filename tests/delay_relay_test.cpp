@@ -116,9 +116,9 @@ TEST(DelayRelay, CarriesThePassOfTheWindowToTheServer)
     TTempDir dir;
     auto db = TTestDatabase::CreateOnServer(dir / "relayed.fdb");
     db.LoadFixture("produto.sql");
-    db.ExecuteScript(InsertProduto(5, 1, "0000000000000") + InsertProduto(5, 2, "0000000000000") +
+    db.ExecuteScript(InsertProduto(5, 1, Placeholder) + InsertProduto(5, 2, Placeholder) +
                      InsertProduto(6, 1, "7891234567895") + InsertProduto(7, 1, std::nullopt) +
-                     InsertProduto(123, 1, "0000000000000"));
+                     InsertProduto(123, 1, Placeholder));
     TDelayRelay relay(500us, 3050);
     WriteFile(dir / "tovarind.txt",
               "localhost/" + std::to_string(relay.Port()) + ":" + (dir / "relayed.fdb").string() + "\r\n");

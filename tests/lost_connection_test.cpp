@@ -14,8 +14,6 @@
 
 namespace
 {
-const std::string Placeholder = "0000000000000";
-const std::string RefusalText = "Gravacao de PRODUTO recusada pelo teste";
 constexpr int Rows = 8;
 
 // Eight placeholder products on the test server, which the window reaches

@@ -6,6 +6,7 @@
 #include "EnvironmentVariable.h"
 #include "FbClient.h"
 #include "IBError.h"
+#include "ProdutoRows.h"
 #include "ShellUnderTest.h"
 #include "TempDir.h"
 
@@ -42,8 +43,7 @@ protected:
             ADD_FAILURE() << "isql-fb (package firebird3.0-utils) could not be started";
             return name;
         }
-        const std::string script = "CREATE DATABASE '" + name + "';\n" + MinimalProdutoTable +
-                                   "INSERT INTO PRODUTO VALUES (9, 1, '0000000000000');\nCOMMIT;\n";
+        const std::string script = "CREATE DATABASE '" + name + "';\n" + MinimalProdutoWithOneProduct(9) + "COMMIT;\n";
         isql.write(script.c_str());
         isql.closeWriteChannel();
         isql.waitForFinished(-1);

@@ -14,9 +14,6 @@
 
 namespace
 {
-const std::string Placeholder = "0000000000000";
-const std::string RefusalText = "Gravacao de PRODUTO recusada pelo teste";
-
 std::string Message(const char* utf8) { return "message: " + QString::fromUtf8(utf8).toStdString(); }
 
 // A press of Ok as the user makes it: a settings file in the current

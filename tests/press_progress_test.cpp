@@ -35,7 +35,6 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-const std::string Placeholder = "0000000000000";
 const std::string OtherBarcode = "7891234567895";
 const QString DialogCaption = QString::fromUtf8("Atualizando códigos de barras");
 const QString WaitingLine = QString::fromUtf8("Aguardando o banco de dados...");

@@ -16,7 +16,6 @@
 
 namespace
 {
-const std::string Placeholder = "0000000000000";
 const std::string ReadFailureText = "numeric value is out of range";
 
 // PRODUTO with CODIGO 1 to 8 on FILIAL 1, all with the placeholder, except

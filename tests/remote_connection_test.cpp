@@ -1,4 +1,5 @@
 #include "EnvironmentVariable.h"
+#include "ProdutoRows.h"
 #include "ShellUnderTest.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
@@ -11,13 +12,11 @@
 
 namespace
 {
-const std::string Placeholder = "0000000000000";
-
 // A database the loopback server holds, with one product to give a code.
 TTestDatabase ServerProductDatabase(const TTempDir& dir)
 {
     auto db = TTestDatabase::CreateOnServer(dir / "remote.fdb");
-    db.ExecuteScript(std::string(MinimalProdutoTable) + "INSERT INTO PRODUTO VALUES (31, 1, '" + Placeholder + "');\n");
+    db.ExecuteScript(MinimalProdutoWithOneProduct(31));
     return db;
 }
 

@@ -20,9 +20,9 @@ TEST(RemoteBarcodePass, ReplacesThePlaceholdersOfADatabaseOnTheServer)
     ASSERT_EQ(db.ConnectionName().rfind(*TestServer() + ":/", 0), 0u) << db.ConnectionName();
     db.LoadFixture("produto.sql");
     db.LoadFixture("produto_write_guard.sql");
-    db.ExecuteScript(InsertProduto(2147483647, 1, "0000000000000") + InsertProduto(123, 2, "0000000000000") +
-                     InsertProduto(123, 1, "0000000000000") + InsertProduto(0, 1, "0000000000000") +
-                     InsertProduto(1, 1, "0000000000000") + InsertProduto(-123, 1, "0000000000000") +
+    db.ExecuteScript(InsertProduto(2147483647, 1, Placeholder) + InsertProduto(123, 2, Placeholder) +
+                     InsertProduto(123, 1, Placeholder) + InsertProduto(0, 1, Placeholder) +
+                     InsertProduto(1, 1, Placeholder) + InsertProduto(-123, 1, Placeholder) +
                      InsertProduto(7, 1, "000000000000 ") + InsertProduto(8, 1, std::nullopt) +
                      InsertProduto(9, 1, "7891234567895"));
     WriteFile(dir / "tovarind.txt", db.ConnectionName() + "\r\n");
@@ -42,7 +42,7 @@ TEST(RemoteBarcodePass, ReplacesThePlaceholdersOfADatabaseOnTheServer)
     // Read back through the server from another attachment while the
     // window is still open: the pass ends committed.
     EXPECT_EQ(CommittedBarcodes(db), (std::vector<TRow>{
-                                         {"-123", "1", "0000000000000"},
+                                         {"-123", "1", Placeholder},
                                          {"0", "1", "7000000000003"},
                                          {"1", "1", "7000000000010"},
                                          {"7", "1", "000000000000 "},

@@ -1,3 +1,4 @@
+#include "ProdutoRows.h"
 #include "SettingsFile.h"
 #include "ShellUnderTest.h"
 #include "TempDir.h"
@@ -159,7 +160,7 @@ TEST(SettingsFileOnPress, OnlyTheFirstLineNamesTheDatabase)
     auto first = TTestDatabase::CreateEmbedded(dir / "first.fdb");
     auto second = TTestDatabase::CreateEmbedded(dir / "second.fdb");
     for (const auto* db : {&first, &second})
-        db->ExecuteScript(std::string(MinimalProdutoTable) + "INSERT INTO PRODUTO VALUES (5, 1, '0000000000000');\n");
+        db->ExecuteScript(MinimalProdutoWithOneProduct(5));
     WriteFile(dir / "tovarind.txt", first.ConnectionName() + "\n" + second.ConnectionName() + "\n");
     TCurrentDirectory cwd(dir.Path());
     TShellUnderTest shell;
@@ -171,14 +172,14 @@ TEST(SettingsFileOnPress, OnlyTheFirstLineNamesTheDatabase)
     EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), first.ConnectionName());
     shell.DestroyWindow();
     EXPECT_EQ(first.Scalar("SELECT CODIGOBARRA FROM PRODUTO"), "7000000000058");
-    EXPECT_EQ(second.Scalar("SELECT CODIGOBARRA FROM PRODUTO"), "0000000000000");
+    EXPECT_EQ(second.Scalar("SELECT CODIGOBARRA FROM PRODUTO"), Placeholder);
 }
 
 TEST(SettingsFileOnPress, AFirstLineWithATrailingBlankIsHandedOverUnchanged)
 {
     TTempDir dir;
     auto db = TTestDatabase::CreateEmbedded(dir / "a.fdb");
-    db.ExecuteScript(std::string(MinimalProdutoTable) + "INSERT INTO PRODUTO VALUES (5, 1, '0000000000000');\n");
+    db.ExecuteScript(MinimalProdutoWithOneProduct(5));
     const std::string nameWithBlank = db.ConnectionName() + " ";
     WriteFile(dir / "tovarind.txt", nameWithBlank + "\r\n");
     TCurrentDirectory cwd(dir.Path());
@@ -217,7 +218,7 @@ TEST(SettingsFileOnPress, AFileSavedAsUtf8WithAMarkOrWithALongTailNamesTheDataba
         SCOPED_TRACE(c.name);
         TTempDir dir;
         auto db = TTestDatabase::CreateEmbedded(dir / "a.fdb");
-        db.ExecuteScript(std::string(MinimalProdutoTable) + "INSERT INTO PRODUTO VALUES (5, 1, '0000000000000');\n");
+        db.ExecuteScript(MinimalProdutoWithOneProduct(5));
         c.write(dir / "tovarind.txt", db.ConnectionName());
         TCurrentDirectory cwd(dir.Path());
         TShellUnderTest shell;

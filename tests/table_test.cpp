@@ -20,9 +20,6 @@
 
 namespace
 {
-const std::string Placeholder = "0000000000000";
-const std::string RefusalText = "Gravacao de PRODUTO recusada pelo teste";
-
 // The components the window uses for the product table, built the same way.
 struct TProdutoComponents
 {

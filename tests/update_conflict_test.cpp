@@ -13,7 +13,6 @@
 
 namespace
 {
-const std::string Placeholder = "0000000000000";
 const std::string ConflictText = "update conflicts with concurrent update";
 constexpr int Rows = 8;
 constexpr int ChangedByAnother = 6;

@@ -7,6 +7,17 @@
 #include <string>
 #include <vector>
 
+// The barcode a product waits with until the pass gives it a real one.
+inline const std::string Placeholder = "0000000000000";
+// The text of the exception produto_write_guard.sql raises when it refuses a write.
+inline const std::string RefusalText = "Gravacao de PRODUTO recusada pelo teste";
+
+// The smallest PRODUTO table the window's pass works on.
+inline const char* const MinimalProdutoTable =
+    "CREATE TABLE PRODUTO (CODIGO INTEGER NOT NULL, FILIAL INTEGER NOT NULL, CODIGOBARRA VARCHAR(13), "
+    "PRIMARY KEY (CODIGO, FILIAL));\n"
+    "COMMIT;\n";
+
 // A text as an SQL literal, quotes doubled; no value gives NULL.
 inline std::string SqlText(const std::optional<std::string>& value)
 {
@@ -23,6 +34,12 @@ inline std::string InsertProduto(int codigo, int filial, const std::optional<std
 {
     return "INSERT INTO PRODUTO (CODIGO, FILIAL, CODIGOBARRA) VALUES (" + std::to_string(codigo) + ", " +
            std::to_string(filial) + ", " + SqlText(barcode) + ");\n";
+}
+
+// The smallest PRODUTO table with one product, in branch 1, carrying the placeholder.
+inline std::string MinimalProdutoWithOneProduct(int codigo)
+{
+    return MinimalProdutoTable + InsertProduto(codigo, 1, Placeholder);
 }
 
 // Every product's key and barcode as committed, in key order.

@@ -46,12 +46,6 @@ public:
     std::unique_ptr<TForm1> form;
 };
 
-// The smallest PRODUTO table the window's pass works on.
-inline const char* const MinimalProdutoTable =
-    "CREATE TABLE PRODUTO (CODIGO INTEGER NOT NULL, FILIAL INTEGER NOT NULL, CODIGOBARRA VARCHAR(13), "
-    "PRIMARY KEY (CODIGO, FILIAL));\n"
-    "COMMIT;\n";
-
 // The text the window shows when the database on the settings file's first
 // line cannot be opened. The name is taken byte for byte (ASCII or Latin-1).
 inline QString InvalidFileMessage(const std::string& name)
