@@ -1,6 +1,7 @@
 #include "FbHandle.h"
 #include "ProdutoRows.h"
 #include "ShellUnderTest.h"
+#include "ShownBoxes.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 
@@ -54,9 +55,7 @@ TEST_F(Connection, AGoodFirstLineLeavesTheConnectionOpenAndTheTransactionRunning
 
     shell.PressOk();
 
-    ASSERT_EQ(shell.Shown().size(), 1u);
-    EXPECT_EQ(shell.Shown()[0].kind, TRecordingMessageBoxes::Shown::Message);
-    EXPECT_EQ(shell.Shown()[0].text, QString("Acabou"));
+    ExpectOnlyBox(shell, TBoxKind::Message, "Acabou");
     EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), db.ConnectionName());
     EXPECT_TRUE(shell.form->IBDatabase1.Connected());
     EXPECT_TRUE(shell.form->IBTransaction1.InTransaction());
@@ -100,15 +99,7 @@ TEST_F(Connection, ADatabaseThatCannotBeOpenedIsReportedAndTheProgramEnds)
 
         fresh.PressOk();
 
-        ASSERT_EQ(fresh.Shown().size(), 1u);
-        const auto& shown = fresh.Shown()[0];
-        EXPECT_EQ(shown.kind, TRecordingMessageBoxes::Shown::Message);
-        EXPECT_EQ(shown.caption, QString("Atualizabarras"));
-        EXPECT_EQ(shown.text, InvalidFileMessage(name));
-        EXPECT_TRUE(fresh.application.Terminated());
-        EXPECT_FALSE(fresh.form->IBDatabase1.Connected());
-        EXPECT_FALSE(fresh.form->IBTransaction1.InTransaction());
-        EXPECT_FALSE(fresh.form->Produto.Active());
+        ExpectEndedOnAnInvalidFile(fresh, name);
     }
 }
 
@@ -197,13 +188,12 @@ TEST_F(Connection, AnEmptyFirstLineLetsTheTableConnectToTheStoredName)
         // The stored name ("D:\\..." reads as host "D" here) cannot be reached:
         // the table's own connect fails, which is an ordinary error, not the
         // settings file's bad name.
-        ASSERT_EQ(fresh.Shown().size(), 1u);
-        EXPECT_EQ(fresh.Shown()[0].kind, TRecordingMessageBoxes::Shown::Error);
-        EXPECT_FALSE(fresh.Shown()[0].text.startsWith("O arquivo")) << fresh.Shown()[0].text.toStdString();
-        EXPECT_FALSE(fresh.Shown()[0].text.isEmpty());
-        EXPECT_EQ(fresh.form->IBDatabase1.DatabaseName(), "D:\\Projetos\\Brevant 3\\Tovarind.GDB");
-        EXPECT_FALSE(fresh.form->IBDatabase1.Connected());
-        EXPECT_FALSE(fresh.form->Produto.Active());
+        const auto* box = OnlyBox(fresh, TBoxKind::Error);
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->text.startsWith("O arquivo")) << box->text.toStdString();
+        EXPECT_FALSE(box->text.isEmpty());
+        EXPECT_EQ(fresh.form->IBDatabase1.DatabaseName(), StoredDatabaseName);
+        ExpectNothingOpen(fresh);
         EXPECT_FALSE(fresh.application.Terminated());
     }
 }

@@ -2,6 +2,7 @@
 #include "EchoServer.h"
 #include "ProdutoRows.h"
 #include "ShellUnderTest.h"
+#include "ShownBoxes.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 
@@ -127,9 +128,7 @@ TEST(DelayRelay, CarriesThePassOfTheWindowToTheServer)
     TShellUnderTest shell;
     shell.PressOk();
 
-    ASSERT_EQ(shell.Shown().size(), 1u);
-    EXPECT_EQ(shell.Shown().front().kind, TRecordingMessageBoxes::Shown::Message);
-    EXPECT_EQ(shell.Shown().front().text, "Acabou");
+    ExpectOnlyBox(shell, TBoxKind::Message, "Acabou");
     EXPECT_GT(relay.ClientChunks(), 0u) << "the window did not go through the relay";
     EXPECT_EQ(CommittedBarcodes(db), (std::vector<TRow>{
                                          {"5", "1", "7000000000058"},

@@ -8,6 +8,7 @@
 #include "IBError.h"
 #include "ProdutoRows.h"
 #include "ShellUnderTest.h"
+#include "ShownBoxes.h"
 #include "TempDir.h"
 
 #include <QProcess>
@@ -101,13 +102,7 @@ TEST_F(NoClientLibrary, APressNamingAGoodDatabaseReportsItAsInvalidAndEnds)
 
         shell.PressOk();
 
-        ASSERT_EQ(shell.Shown().size(), 1u);
-        EXPECT_EQ(shell.Shown()[0].kind, TRecordingMessageBoxes::Shown::Message);
-        EXPECT_EQ(shell.Shown()[0].text, InvalidFileMessage(database));
-        EXPECT_TRUE(shell.application.Terminated());
-        EXPECT_FALSE(shell.form->IBDatabase1.Connected());
-        EXPECT_FALSE(shell.form->IBTransaction1.InTransaction());
-        EXPECT_FALSE(shell.form->Produto.Active());
+        ExpectEndedOnAnInvalidFile(shell, database);
     }
 }
 
@@ -118,11 +113,11 @@ TEST_F(NoClientLibrary, AnEmptyFirstLineShowsTheLibraryFailureInTheErrorBoxAndGo
 
     shell.PressOk();
 
-    ASSERT_EQ(shell.Shown().size(), 1u);
-    EXPECT_EQ(shell.Shown()[0].kind, TRecordingMessageBoxes::Shown::Error);
-    EXPECT_FALSE(shell.Shown()[0].text.startsWith("O arquivo"));
-    EXPECT_TRUE(shell.Shown()[0].text.contains(QString::fromStdString((dir / "libfbclient-missing.so").string())))
-        << "the box does not say which library was tried: " << shell.Shown()[0].text.toStdString();
+    const auto* box = OnlyBox(shell, TBoxKind::Error);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->text.startsWith("O arquivo"));
+    EXPECT_TRUE(box->text.contains(QString::fromStdString((dir / "libfbclient-missing.so").string())))
+        << "the box does not say which library was tried: " << box->text.toStdString();
     EXPECT_FALSE(shell.application.Terminated());
     EXPECT_FALSE(shell.form->IBDatabase1.Connected());
 }

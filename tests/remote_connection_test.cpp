@@ -1,6 +1,7 @@
 #include "EnvironmentVariable.h"
 #include "ProdutoRows.h"
 #include "ShellUnderTest.h"
+#include "ShownBoxes.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 
@@ -32,9 +33,7 @@ TEST(RemoteConnection, AServerNameOnTheFirstLineConnectsThroughTheServer)
 
     shell.PressOk();
 
-    ASSERT_EQ(shell.Shown().size(), 1u);
-    EXPECT_EQ(shell.Shown()[0].kind, TRecordingMessageBoxes::Shown::Message);
-    EXPECT_EQ(shell.Shown()[0].text, QString("Acabou"));
+    ExpectOnlyBox(shell, TBoxKind::Message, "Acabou");
     EXPECT_TRUE(shell.form->IBDatabase1.Connected());
     EXPECT_TRUE(shell.form->IBTransaction1.InTransaction());
     EXPECT_FALSE(shell.application.Terminated());
@@ -80,12 +79,7 @@ TEST(RemoteConnection, ALoginTheServerRefusesIsReportedAsAnInvalidFile)
 
         shell.PressOk();
 
-        ASSERT_EQ(shell.Shown().size(), 1u);
-        EXPECT_EQ(shell.Shown()[0].kind, TRecordingMessageBoxes::Shown::Message);
-        EXPECT_EQ(shell.Shown()[0].text, InvalidFileMessage(db.ConnectionName()));
-        EXPECT_TRUE(shell.application.Terminated());
-        EXPECT_FALSE(shell.form->IBDatabase1.Connected());
-        EXPECT_FALSE(shell.form->Produto.Active());
+        ExpectEndedOnAnInvalidFile(shell, db.ConnectionName());
     }
     EXPECT_EQ(db.Scalar("SELECT CODIGOBARRA FROM PRODUTO"), Placeholder);
 }
@@ -101,9 +95,6 @@ TEST(RemoteConnection, AFileTheServerDoesNotHaveIsReportedAsAnInvalidFile)
 
     shell.PressOk();
 
-    ASSERT_EQ(shell.Shown().size(), 1u);
-    EXPECT_EQ(shell.Shown()[0].text, InvalidFileMessage(name));
-    EXPECT_TRUE(shell.application.Terminated());
-    EXPECT_FALSE(shell.form->IBDatabase1.Connected());
+    ExpectEndedOnAnInvalidFile(shell, name);
 }
 }

@@ -2,6 +2,7 @@
 #include "ProdutoRows.h"
 #include "RecordingMessageBoxes.h"
 #include "ShellUnderTest.h"
+#include "ShownBoxes.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 #include "Unit1.h"
@@ -81,8 +82,7 @@ TEST(RemoteBarcodePass, WritesSeveralFullGroupsAndAShortLastOneOverTheServer)
 
     TShellUnderTest shell;
     shell.PressOk();
-    ASSERT_EQ(shell.Shown().size(), 1u);
-    EXPECT_EQ(shell.Shown()[0].text.toStdString(), "Acabou");
+    ExpectOnlyBox(shell, TBoxKind::Message, "Acabou");
     const auto rows = CommittedBarcodes(db);
     ASSERT_EQ(rows.size(), 2600u);
     long replaced = 0;

@@ -1,6 +1,7 @@
 #include "ProdutoRows.h"
 #include "SettingsFile.h"
 #include "ShellUnderTest.h"
+#include "ShownBoxes.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 
@@ -142,14 +143,9 @@ TEST(SettingsFileOnPress, AnUnreadableFileIsShownInTheErrorBoxAndNothingIsOpened
 
         shell.PressOk();
 
-        ASSERT_EQ(shell.Shown().size(), 1u);
-        EXPECT_EQ(shell.Shown()[0].kind, TRecordingMessageBoxes::Shown::Error);
-        EXPECT_EQ(shell.Shown()[0].caption, QString("Atualizabarras"));
-        EXPECT_EQ(shell.Shown()[0].text, QString(c.shown));
-        EXPECT_FALSE(shell.form->IBDatabase1.Connected());
-        EXPECT_FALSE(shell.form->IBTransaction1.InTransaction());
-        EXPECT_FALSE(shell.form->Produto.Active());
-        EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), "D:\\Projetos\\Brevant 3\\Tovarind.GDB");
+        ExpectOnlyBox(shell, TBoxKind::Error, c.shown);
+        ExpectNothingOpen(shell);
+        EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), StoredDatabaseName);
         EXPECT_FALSE(shell.application.Terminated());
     }
 }
@@ -167,8 +163,7 @@ TEST(SettingsFileOnPress, OnlyTheFirstLineNamesTheDatabase)
 
     shell.PressOk();
 
-    ASSERT_EQ(shell.Shown().size(), 1u);
-    EXPECT_EQ(shell.Shown()[0].text, QString("Acabou"));
+    ExpectOnlyBox(shell, TBoxKind::Message, "Acabou");
     EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), first.ConnectionName());
     shell.DestroyWindow();
     EXPECT_EQ(first.Scalar("SELECT CODIGOBARRA FROM PRODUTO"), "7000000000058");
@@ -191,8 +186,7 @@ TEST(SettingsFileOnPress, AFirstLineWithATrailingBlankIsHandedOverUnchanged)
     // itself ignores trailing blanks in a file name and opens the database.
     EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), nameWithBlank);
     EXPECT_TRUE(shell.form->IBDatabase1.Connected());
-    ASSERT_EQ(shell.Shown().size(), 1u);
-    EXPECT_EQ(shell.Shown()[0].text, QString("Acabou"));
+    ExpectOnlyBox(shell, TBoxKind::Message, "Acabou");
     EXPECT_FALSE(shell.application.Terminated());
     shell.DestroyWindow();
     EXPECT_EQ(db.Scalar("SELECT CODIGOBARRA FROM PRODUTO"), "7000000000058");
@@ -226,8 +220,7 @@ TEST(SettingsFileOnPress, AFileSavedAsUtf8WithAMarkOrWithALongTailNamesTheDataba
         shell.PressOk();
 
         EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), db.ConnectionName());
-        ASSERT_EQ(shell.Shown().size(), 1u);
-        EXPECT_EQ(shell.Shown()[0].text, QString("Acabou"));
+        ExpectOnlyBox(shell, TBoxKind::Message, "Acabou");
         EXPECT_FALSE(shell.application.Terminated());
         shell.DestroyWindow();
         EXPECT_EQ(db.Scalar("SELECT CODIGOBARRA FROM PRODUTO"), "7000000000058");

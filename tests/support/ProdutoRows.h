@@ -1,6 +1,5 @@
 #pragma once
 
-#include "RecordingMessageBoxes.h"
 #include "TestDatabase.h"
 
 #include <optional>
@@ -59,14 +58,4 @@ inline long UpdatesTried(const TTestDatabase& db)
 inline void SetSequence(const TTestDatabase& db, const std::string& name, long value)
 {
     db.ExecuteScript("ALTER SEQUENCE " + name + " RESTART WITH " + std::to_string(value) + ";");
-}
-
-// What the user read, in order: "message: ..." or "error: ...".
-inline std::vector<std::string> ShownTexts(const TRecordingMessageBoxes& boxes)
-{
-    std::vector<std::string> texts;
-    for (const auto& shown : boxes.shown)
-        texts.push_back((shown.kind == TRecordingMessageBoxes::Shown::Message ? "message: " : "error: ") +
-                        shown.text.toStdString());
-    return texts;
 }

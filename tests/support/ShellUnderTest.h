@@ -46,6 +46,10 @@ public:
     std::unique_ptr<TForm1> form;
 };
 
+// The database name the window's connection holds until a press reads the
+// settings file.
+inline const std::string StoredDatabaseName = "D:\\Projetos\\Brevant 3\\Tovarind.GDB";
+
 // The text the window shows when the database on the settings file's first
 // line cannot be opened. The name is taken byte for byte (ASCII or Latin-1).
 inline QString InvalidFileMessage(const std::string& name)
