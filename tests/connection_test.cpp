@@ -37,6 +37,15 @@ std::string CountOf(const TTestDatabase& db, int code)
     return db.Scalar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = " + std::to_string(code)).value_or("NULL");
 }
 
+// How many users' attachments the database has besides the asking one.
+std::string OtherAttachments(const TTestDatabase& db)
+{
+    return db
+        .Scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                "AND MON$SYSTEM_FLAG = 0")
+        .value_or("NULL");
+}
+
 class Connection : public testing::Test
 {
 protected:
@@ -145,9 +154,7 @@ TEST_F(Connection, AnotherDatabaseCommitsTheWorkOnTheFirstThenRunsThePassOnTheOt
     // The first database is no longer worked on: the new row keeps its placeholder.
     EXPECT_EQ(first.Scalar("SELECT CODIGOBARRA FROM PRODUTO WHERE CODIGO = 77"), Placeholder);
     // Only the window's connection to the second database is left.
-    EXPECT_EQ(first.Scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
-                           "AND MON$SYSTEM_FLAG = 0"),
-              "0");
+    EXPECT_EQ(OtherAttachments(first), "0");
 }
 
 TEST_F(Connection, WorkInTheRunningTransactionIsDurableOnceTheWindowIsDestroyed)
@@ -161,10 +168,7 @@ TEST_F(Connection, WorkInTheRunningTransactionIsDurableOnceTheWindowIsDestroyed)
     shell.DestroyWindow();
 
     EXPECT_EQ(CountOf(db, 88), "1");
-    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
-                        "AND MON$SYSTEM_FLAG = 0"),
-              "0")
-        << "the window's connection outlived it";
+    EXPECT_EQ(OtherAttachments(db), "0") << "the window's connection outlived it";
 }
 
 TEST_F(Connection, AnEmptyFirstLineLetsTheTableConnectToTheStoredName)
