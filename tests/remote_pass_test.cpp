@@ -1,15 +1,12 @@
 #include "Ean13Check.h"
 #include "ProdutoRows.h"
-#include "RecordingMessageBoxes.h"
 #include "ShellUnderTest.h"
 #include "ShownBoxes.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
-#include "Unit1.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,13 +26,10 @@ TEST(RemoteBarcodePass, ReplacesThePlaceholdersOfADatabaseOnTheServer)
     WriteFile(dir / "tovarind.txt", db.ConnectionName() + "\r\n");
     TCurrentDirectory cwd(dir.Path());
 
-    auto ownedBoxes = std::make_unique<TRecordingMessageBoxes>();
-    auto& boxes = *ownedBoxes;
-    TApplication app("AtualizaBarras", std::move(ownedBoxes));
-    TForm1 form(app);
-    form.Button1->click();
+    TShellUnderTest shell;
+    shell.PressOk();
 
-    EXPECT_EQ(ShownTexts(boxes),
+    EXPECT_EQ(ShownTexts(shell.Boxes()),
               std::vector<std::string>{"message: " + QString::fromUtf8("Acabou\n1 produto(s) com c\xC3\xB3"
                                                                        "digo negativo ficaram sem c\xC3\xB3"
                                                                        "digo de barras.")

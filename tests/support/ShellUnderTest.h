@@ -13,11 +13,15 @@
 
 // The main window with its application object, built the way the program
 // builds them, except that the message boxes are recorded instead of shown.
+// A test that needs boxes of its own (a recorder that also watches the
+// window, or fails on purpose) hands them in and keeps a reference.
 class TShellUnderTest
 {
 public:
-    explicit TShellUnderTest(std::string title = "Atualizabarras")
-        : TShellUnderTest(std::move(title), std::make_unique<TRecordingMessageBoxes>())
+    explicit TShellUnderTest(std::string title = "Atualizabarras",
+                             std::unique_ptr<TRecordingMessageBoxes> boxes = std::make_unique<TRecordingMessageBoxes>())
+        : boxes_(boxes.get()), application(std::move(title), std::move(boxes)),
+          form(std::make_unique<TForm1>(application))
     {
     }
 
@@ -29,16 +33,12 @@ public:
     // A click on Ok, exactly as the button delivers it.
     void PressOk() { form->Button1->click(); }
 
+    // A fresh window on the same application, in place of the current one.
+    void NewWindow() { form = std::make_unique<TForm1>(application); }
     // Destroys the window and its components, as closing the program does.
     void DestroyWindow() { form.reset(); }
 
 private:
-    TShellUnderTest(std::string title, std::unique_ptr<TRecordingMessageBoxes> boxes)
-        : boxes_(boxes.get()), application(std::move(title), std::move(boxes)),
-          form(std::make_unique<TForm1>(application))
-    {
-    }
-
     TRecordingMessageBoxes* boxes_; // owned by the application
 
 public:
