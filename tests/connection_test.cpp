@@ -1,5 +1,7 @@
 #include "FbHandle.h"
+#include "ProdutoRows.h"
 #include "ShellUnderTest.h"
+#include "ShownBoxes.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 
@@ -13,15 +15,12 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const std::string Placeholder = "0000000000000";
-
 // A database with the PRODUTO table and one product still carrying the
 // placeholder barcode, ready for a press of Ok.
 TTestDatabase ProductDatabase(const fs::path& file, int code)
 {
     auto db = TTestDatabase::CreateEmbedded(file);
-    db.ExecuteScript(std::string(MinimalProdutoTable) + "INSERT INTO PRODUTO VALUES (" + std::to_string(code) +
-                     ", 1, '" + Placeholder + "');\n");
+    db.ExecuteScript(MinimalProdutoWithOneProduct(code));
     return db;
 }
 
@@ -36,6 +35,15 @@ void ExecuteInWindowTransaction(TForm1& form, const std::string& sql)
 std::string CountOf(const TTestDatabase& db, int code)
 {
     return db.Scalar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGO = " + std::to_string(code)).value_or("NULL");
+}
+
+// How many users' attachments the database has besides the asking one.
+std::string OtherAttachments(const TTestDatabase& db)
+{
+    return db
+        .Scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                "AND MON$SYSTEM_FLAG = 0")
+        .value_or("NULL");
 }
 
 class Connection : public testing::Test
@@ -56,9 +64,7 @@ TEST_F(Connection, AGoodFirstLineLeavesTheConnectionOpenAndTheTransactionRunning
 
     shell.PressOk();
 
-    ASSERT_EQ(shell.Shown().size(), 1u);
-    EXPECT_EQ(shell.Shown()[0].kind, TRecordingMessageBoxes::Shown::Message);
-    EXPECT_EQ(shell.Shown()[0].text, QString("Acabou"));
+    ExpectOnlyBox(shell, TBoxKind::Message, "Acabou");
     EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), db.ConnectionName());
     EXPECT_TRUE(shell.form->IBDatabase1.Connected());
     EXPECT_TRUE(shell.form->IBTransaction1.InTransaction());
@@ -102,15 +108,7 @@ TEST_F(Connection, ADatabaseThatCannotBeOpenedIsReportedAndTheProgramEnds)
 
         fresh.PressOk();
 
-        ASSERT_EQ(fresh.Shown().size(), 1u);
-        const auto& shown = fresh.Shown()[0];
-        EXPECT_EQ(shown.kind, TRecordingMessageBoxes::Shown::Message);
-        EXPECT_EQ(shown.caption, QString("Atualizabarras"));
-        EXPECT_EQ(shown.text, InvalidFileMessage(name));
-        EXPECT_TRUE(fresh.application.Terminated());
-        EXPECT_FALSE(fresh.form->IBDatabase1.Connected());
-        EXPECT_FALSE(fresh.form->IBTransaction1.InTransaction());
-        EXPECT_FALSE(fresh.form->Produto.Active());
+        ExpectEndedOnAnInvalidFile(fresh, name);
     }
 }
 
@@ -156,9 +154,7 @@ TEST_F(Connection, AnotherDatabaseCommitsTheWorkOnTheFirstThenRunsThePassOnTheOt
     // The first database is no longer worked on: the new row keeps its placeholder.
     EXPECT_EQ(first.Scalar("SELECT CODIGOBARRA FROM PRODUTO WHERE CODIGO = 77"), Placeholder);
     // Only the window's connection to the second database is left.
-    EXPECT_EQ(first.Scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
-                           "AND MON$SYSTEM_FLAG = 0"),
-              "0");
+    EXPECT_EQ(OtherAttachments(first), "0");
 }
 
 TEST_F(Connection, WorkInTheRunningTransactionIsDurableOnceTheWindowIsDestroyed)
@@ -172,10 +168,7 @@ TEST_F(Connection, WorkInTheRunningTransactionIsDurableOnceTheWindowIsDestroyed)
     shell.DestroyWindow();
 
     EXPECT_EQ(CountOf(db, 88), "1");
-    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
-                        "AND MON$SYSTEM_FLAG = 0"),
-              "0")
-        << "the window's connection outlived it";
+    EXPECT_EQ(OtherAttachments(db), "0") << "the window's connection outlived it";
 }
 
 TEST_F(Connection, AnEmptyFirstLineLetsTheTableConnectToTheStoredName)
@@ -199,13 +192,12 @@ TEST_F(Connection, AnEmptyFirstLineLetsTheTableConnectToTheStoredName)
         // The stored name ("D:\\..." reads as host "D" here) cannot be reached:
         // the table's own connect fails, which is an ordinary error, not the
         // settings file's bad name.
-        ASSERT_EQ(fresh.Shown().size(), 1u);
-        EXPECT_EQ(fresh.Shown()[0].kind, TRecordingMessageBoxes::Shown::Error);
-        EXPECT_FALSE(fresh.Shown()[0].text.startsWith("O arquivo")) << fresh.Shown()[0].text.toStdString();
-        EXPECT_FALSE(fresh.Shown()[0].text.isEmpty());
-        EXPECT_EQ(fresh.form->IBDatabase1.DatabaseName(), "D:\\Projetos\\Brevant 3\\Tovarind.GDB");
-        EXPECT_FALSE(fresh.form->IBDatabase1.Connected());
-        EXPECT_FALSE(fresh.form->Produto.Active());
+        const auto* box = OnlyBox(fresh, TBoxKind::Error);
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->text.startsWith("O arquivo")) << box->text.toStdString();
+        EXPECT_FALSE(box->text.isEmpty());
+        EXPECT_EQ(fresh.form->IBDatabase1.DatabaseName(), StoredDatabaseName);
+        ExpectNothingOpen(fresh);
         EXPECT_FALSE(fresh.application.Terminated());
     }
 }

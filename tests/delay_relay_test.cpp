@@ -2,6 +2,7 @@
 #include "EchoServer.h"
 #include "ProdutoRows.h"
 #include "ShellUnderTest.h"
+#include "ShownBoxes.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 
@@ -116,9 +117,9 @@ TEST(DelayRelay, CarriesThePassOfTheWindowToTheServer)
     TTempDir dir;
     auto db = TTestDatabase::CreateOnServer(dir / "relayed.fdb");
     db.LoadFixture("produto.sql");
-    db.ExecuteScript(InsertProduto(5, 1, "0000000000000") + InsertProduto(5, 2, "0000000000000") +
+    db.ExecuteScript(InsertProduto(5, 1, Placeholder) + InsertProduto(5, 2, Placeholder) +
                      InsertProduto(6, 1, "7891234567895") + InsertProduto(7, 1, std::nullopt) +
-                     InsertProduto(123, 1, "0000000000000"));
+                     InsertProduto(123, 1, Placeholder));
     TDelayRelay relay(500us, 3050);
     WriteFile(dir / "tovarind.txt",
               "localhost/" + std::to_string(relay.Port()) + ":" + (dir / "relayed.fdb").string() + "\r\n");
@@ -127,9 +128,7 @@ TEST(DelayRelay, CarriesThePassOfTheWindowToTheServer)
     TShellUnderTest shell;
     shell.PressOk();
 
-    ASSERT_EQ(shell.Shown().size(), 1u);
-    EXPECT_EQ(shell.Shown().front().kind, TRecordingMessageBoxes::Shown::Message);
-    EXPECT_EQ(shell.Shown().front().text, "Acabou");
+    ExpectOnlyBox(shell, TBoxKind::Message, "Acabou");
     EXPECT_GT(relay.ClientChunks(), 0u) << "the window did not go through the relay";
     EXPECT_EQ(CommittedBarcodes(db), (std::vector<TRow>{
                                          {"5", "1", "7000000000058"},

@@ -23,8 +23,6 @@
 
 namespace
 {
-const std::string Placeholder = "0000000000000";
-
 // A helper program's output, or a failure when it does not finish in time.
 std::string RunHelper(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
                 int timeoutMs = 30000)

@@ -1,6 +1,7 @@
 #include "Ean13Check.h"
 #include "ProdutoRows.h"
 #include "ShellUnderTest.h"
+#include "ShownBoxes.h"
 #include "TcpRelay.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
@@ -14,8 +15,6 @@
 
 namespace
 {
-const std::string Placeholder = "0000000000000";
-const std::string RefusalText = "Gravacao de PRODUTO recusada pelo teste";
 constexpr int Rows = 8;
 
 // Eight placeholder products on the test server, which the window reaches
@@ -49,9 +48,7 @@ protected:
         SetSequence(*db, "G_REFUSE_AT", update);
         shell.PressOk();
         SetSequence(*db, "G_REFUSE_AT", 0);
-        ASSERT_EQ(shell.Shown().size(), 1u);
-        EXPECT_NE(shell.Shown()[0].text.toStdString().find(RefusalText), std::string::npos)
-            << shell.Shown()[0].text.toStdString();
+        ExpectOnlyBoxContaining(shell, TBoxKind::Error, RefusalText);
         shell.ForgetShown();
     }
 
@@ -109,10 +106,7 @@ TEST_P(ServerGoes, TheNextPressStartsAfreshAndNoWriteOfTheLostTransactionIsKept)
     }
 
     shell.PressOk();
-    ASSERT_EQ(shell.Shown().size(), 1u);
-    EXPECT_EQ(shell.Shown()[0].kind, TRecordingMessageBoxes::Shown::Message);
-    EXPECT_EQ(shell.Shown()[0].text, InvalidFileMessage(ThroughRelay()));
-    EXPECT_TRUE(shell.application.Terminated());
+    ExpectEndedOnAnInvalidFile(shell, ThroughRelay());
     shell.DestroyWindow();
     EXPECT_EQ(CommittedBarcodes(*db), Barcodes(false));
 

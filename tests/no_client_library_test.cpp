@@ -6,7 +6,9 @@
 #include "EnvironmentVariable.h"
 #include "FbClient.h"
 #include "IBError.h"
+#include "ProdutoRows.h"
 #include "ShellUnderTest.h"
+#include "ShownBoxes.h"
 #include "TempDir.h"
 
 #include <QProcess>
@@ -42,8 +44,7 @@ protected:
             ADD_FAILURE() << "isql-fb (package firebird3.0-utils) could not be started";
             return name;
         }
-        const std::string script = "CREATE DATABASE '" + name + "';\n" + MinimalProdutoTable +
-                                   "INSERT INTO PRODUTO VALUES (9, 1, '0000000000000');\nCOMMIT;\n";
+        const std::string script = "CREATE DATABASE '" + name + "';\n" + MinimalProdutoWithOneProduct(9) + "COMMIT;\n";
         isql.write(script.c_str());
         isql.closeWriteChannel();
         isql.waitForFinished(-1);
@@ -101,13 +102,7 @@ TEST_F(NoClientLibrary, APressNamingAGoodDatabaseReportsItAsInvalidAndEnds)
 
         shell.PressOk();
 
-        ASSERT_EQ(shell.Shown().size(), 1u);
-        EXPECT_EQ(shell.Shown()[0].kind, TRecordingMessageBoxes::Shown::Message);
-        EXPECT_EQ(shell.Shown()[0].text, InvalidFileMessage(database));
-        EXPECT_TRUE(shell.application.Terminated());
-        EXPECT_FALSE(shell.form->IBDatabase1.Connected());
-        EXPECT_FALSE(shell.form->IBTransaction1.InTransaction());
-        EXPECT_FALSE(shell.form->Produto.Active());
+        ExpectEndedOnAnInvalidFile(shell, database);
     }
 }
 
@@ -118,11 +113,11 @@ TEST_F(NoClientLibrary, AnEmptyFirstLineShowsTheLibraryFailureInTheErrorBoxAndGo
 
     shell.PressOk();
 
-    ASSERT_EQ(shell.Shown().size(), 1u);
-    EXPECT_EQ(shell.Shown()[0].kind, TRecordingMessageBoxes::Shown::Error);
-    EXPECT_FALSE(shell.Shown()[0].text.startsWith("O arquivo"));
-    EXPECT_TRUE(shell.Shown()[0].text.contains(QString::fromStdString((dir / "libfbclient-missing.so").string())))
-        << "the box does not say which library was tried: " << shell.Shown()[0].text.toStdString();
+    const auto* box = OnlyBox(shell, TBoxKind::Error);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->text.startsWith("O arquivo"));
+    EXPECT_TRUE(box->text.contains(QString::fromStdString((dir / "libfbclient-missing.so").string())))
+        << "the box does not say which library was tried: " << box->text.toStdString();
     EXPECT_FALSE(shell.application.Terminated());
     EXPECT_FALSE(shell.form->IBDatabase1.Connected());
 }

@@ -1,9 +1,9 @@
 #include "Ean13Check.h"
 #include "ProdutoRows.h"
-#include "RecordingMessageBoxes.h"
+#include "ShellUnderTest.h"
+#include "ShownBoxes.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
-#include "Unit1.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,6 @@
 
 namespace
 {
-const std::string Placeholder = "0000000000000";
-const std::string RefusalText = "Gravacao de PRODUTO recusada pelo teste";
-
 std::string Message(const char* utf8) { return "message: " + QString::fromUtf8(utf8).toStdString(); }
 
 // A press of Ok as the user makes it: a settings file in the current
@@ -41,16 +38,15 @@ protected:
     // One press on a window of its own, destroyed afterwards.
     void PressOnce()
     {
-        TForm1 form(app);
-        form.Button1->click();
+        shell.NewWindow();
+        shell.PressOk();
+        shell.DestroyWindow();
     }
 
     TTempDir dir;
     TTestDatabase db = NewProdutoDatabase("produto.fdb");
     TCurrentDirectory cwd{dir.Path()};
-    std::unique_ptr<TRecordingMessageBoxes> ownedBoxes = std::make_unique<TRecordingMessageBoxes>();
-    TRecordingMessageBoxes& boxes = *ownedBoxes;
-    TApplication app{"AtualizaBarras", std::move(ownedBoxes)};
+    TShellUnderTest shell;
 };
 
 TEST_F(BarcodePass, GivesEachPlaceholderSevenTheCodeAndTheCheckDigit)
@@ -66,9 +62,8 @@ TEST_F(BarcodePass, GivesEachPlaceholderSevenTheCodeAndTheCheckDigit)
         {"2147483647", "1", "7021474836479"},
     };
 
-    TForm1 form(app);
-    form.Button1->click();
-    EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
+    shell.PressOk();
+    EXPECT_EQ(ShownTexts(shell.Boxes()), std::vector<std::string>{"message: Acabou"});
     // Committed by the end of the pass, with the window still open.
     EXPECT_EQ(CommittedBarcodes(db), expected);
     EXPECT_EQ(UpdatesTried(db), 5);
@@ -90,7 +85,7 @@ TEST_F(BarcodePass, OnlyTheExactPlaceholderIsReplaced)
     db.ExecuteScript(script);
 
     PressOnce();
-    EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
+    EXPECT_EQ(ShownTexts(shell.Boxes()), std::vector<std::string>{"message: Acabou"});
     EXPECT_EQ(CommittedBarcodes(db), expected);
     EXPECT_EQ(UpdatesTried(db), 1);
 }
@@ -123,10 +118,10 @@ TEST_F(BarcodePass, NegativeCodesKeepThePlaceholderAndAreCountedInTheLastMessage
                   [](const TRow& a, const TRow& b) { return std::stol(*a[0]) < std::stol(*b[0]); });
         target.ExecuteScript(script);
         PointSettingsAt(target);
-        boxes.shown.clear();
+        shell.ForgetShown();
 
         PressOnce();
-        EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{cases[i].message});
+        EXPECT_EQ(ShownTexts(shell.Boxes()), std::vector<std::string>{cases[i].message});
         EXPECT_EQ(CommittedBarcodes(target), expected);
     }
 }
@@ -141,10 +136,10 @@ TEST_F(BarcodePass, NothingToReplaceWritesNothingAndSaysAcabou)
         SCOPED_TRACE(target->ConnectionName());
         const auto before = CommittedBarcodes(*target);
         PointSettingsAt(*target);
-        boxes.shown.clear();
+        shell.ForgetShown();
 
         PressOnce();
-        EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
+        EXPECT_EQ(ShownTexts(shell.Boxes()), std::vector<std::string>{"message: Acabou"});
         EXPECT_EQ(UpdatesTried(*target), 0);
         EXPECT_EQ(CommittedBarcodes(*target), before);
     }
@@ -168,7 +163,7 @@ TEST_F(BarcodePass, LongTableIsWalkedToTheEnd)
                      "SET TERM ;^\n");
 
     PressOnce();
-    EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
+    EXPECT_EQ(ShownTexts(shell.Boxes()), std::vector<std::string>{"message: Acabou"});
     const auto rows = CommittedBarcodes(db);
     ASSERT_EQ(rows.size(), 2500u);
     long replaced = 0;
@@ -207,43 +202,33 @@ protected:
             rows.push_back({std::to_string(codigo), "1", codigo <= count ? ExpectedBarcode(codigo) : Placeholder});
         return rows;
     }
-
-    void ExpectOneErrorWithTheRefusal() const
-    {
-        ASSERT_EQ(boxes.shown.size(), 1u) << testing::PrintToString(ShownTexts(boxes));
-        EXPECT_EQ(boxes.shown[0].kind, TRecordingMessageBoxes::Shown::Error);
-        EXPECT_NE(boxes.shown[0].text.toStdString().find(RefusalText), std::string::npos)
-            << boxes.shown[0].text.toStdString();
-    }
 };
 
 TEST_F(BarcodePassRefusedWrite, StopsWithTheErrorAndCommitsTheWrittenRowsOnlyWhenTheWindowCloses)
 {
-    {
-        TForm1 form(app);
-        form.Button1->click();
-        ExpectOneErrorWithTheRefusal();
-        // The refused row is still being edited, holding its new barcode.
-        EXPECT_EQ(form.Produto.State(), TIBTable::TState::Edit);
-        EXPECT_EQ(form.ProdutoCODIGO.AsInteger(), 5);
-        EXPECT_EQ(form.ProdutoCODIGOBARRA.AsString(), ExpectedBarcode(5));
-        // Four rows written, none of them committed yet.
-        EXPECT_EQ(UpdatesTried(db), 5);
-        EXPECT_EQ(CommittedBarcodes(db), FirstWritten(0));
-    }
+    shell.PressOk();
+    ExpectOnlyBoxContaining(shell, TBoxKind::Error, RefusalText);
+    // The refused row is still being edited, holding its new barcode.
+    EXPECT_EQ(shell.form->Produto.State(), TIBTable::TState::Edit);
+    EXPECT_EQ(shell.form->ProdutoCODIGO.AsInteger(), 5);
+    EXPECT_EQ(shell.form->ProdutoCODIGOBARRA.AsString(), ExpectedBarcode(5));
+    // Four rows written, none of them committed yet.
+    EXPECT_EQ(UpdatesTried(db), 5);
+    EXPECT_EQ(CommittedBarcodes(db), FirstWritten(0));
+
+    shell.DestroyWindow();
     EXPECT_EQ(CommittedBarcodes(db), FirstWritten(4));
 }
 
 TEST_F(BarcodePassRefusedWrite, PressingAgainOnceTheDatabaseAcceptsFinishesThePass)
 {
-    TForm1 form(app);
-    form.Button1->click();
-    ExpectOneErrorWithTheRefusal();
+    shell.PressOk();
+    ExpectOnlyBoxContaining(shell, TBoxKind::Error, RefusalText);
 
     SetSequence(db, "G_REFUSE_AT", 0);
-    boxes.shown.clear();
-    form.Button1->click();
-    EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
+    shell.ForgetShown();
+    shell.PressOk();
+    EXPECT_EQ(ShownTexts(shell.Boxes()), std::vector<std::string>{"message: Acabou"});
     EXPECT_EQ(CommittedBarcodes(db), FirstWritten(8));
 }
 
@@ -254,13 +239,12 @@ TEST_F(BarcodePass, SecondPressAfterACompletePassWritesNothing)
     db.ExecuteScript(InsertProduto(1, 1, Placeholder) + InsertProduto(2, 1, Placeholder) +
                      InsertProduto(3, 1, "7891234567895"));
 
-    TForm1 form(app);
-    form.Button1->click();
+    shell.PressOk();
     const auto afterFirst = CommittedBarcodes(db);
     EXPECT_EQ(UpdatesTried(db), 2);
 
-    form.Button1->click();
-    EXPECT_EQ(ShownTexts(boxes), (std::vector<std::string>{"message: Acabou", "message: Acabou"}));
+    shell.PressOk();
+    EXPECT_EQ(ShownTexts(shell.Boxes()), (std::vector<std::string>{"message: Acabou", "message: Acabou"}));
     EXPECT_EQ(UpdatesTried(db), 2);
     EXPECT_EQ(CommittedBarcodes(db), afterFirst);
 }
@@ -272,15 +256,14 @@ TEST_F(BarcodePass, SettingsNamingAnotherDatabaseMovesTheNextPressThere)
     second.ExecuteScript(InsertProduto(3, 1, Placeholder) + InsertProduto(1, 1, Placeholder) +
                          InsertProduto(2, 1, Placeholder));
 
-    TForm1 form(app);
-    form.Button1->click();
+    shell.PressOk();
     PointSettingsAt(second);
     // Added to the first database between the presses: the second press
     // must not come back to it.
     db.ExecuteScript(InsertProduto(0, 1, Placeholder));
 
-    form.Button1->click();
-    EXPECT_EQ(ShownTexts(boxes), (std::vector<std::string>{"message: Acabou", "message: Acabou"}));
+    shell.PressOk();
+    EXPECT_EQ(ShownTexts(shell.Boxes()), (std::vector<std::string>{"message: Acabou", "message: Acabou"}));
     EXPECT_EQ(CommittedBarcodes(second), (std::vector<TRow>{{"1", "1", ExpectedBarcode(1)},
                                                             {"2", "1", ExpectedBarcode(2)},
                                                             {"3", "1", ExpectedBarcode(3)}}));

@@ -8,6 +8,7 @@
 #include "ProgressDialog.h"
 #include "QStringPrinter.h"
 #include "RecordingMessageBoxes.h"
+#include "ShellUnderTest.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 #include "Unit1.h"
@@ -36,7 +37,6 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-const std::string Placeholder = "0000000000000";
 const std::string OtherBarcode = "7891234567895";
 const QString DialogCaption = QString::fromUtf8("Atualizando códigos de barras");
 const QString WaitingLine = QString::fromUtf8("Aguardando o banco de dados...");
@@ -245,7 +245,7 @@ protected:
     {
         db.LoadFixture("produto.sql");
         PointSettingsAt(db);
-        boxes.form = form.get();
+        boxes.form = shell.form.get();
     }
 
     void PointSettingsAt(const TTestDatabase& target) const
@@ -257,10 +257,10 @@ protected:
     {
         PointSettingsAt(target);
         boxes.shown.clear();
-        form = std::make_unique<TForm1>(app);
-        boxes.form = form.get();
-        form->show();
-        return QTest::qWaitForWindowExposed(form.get());
+        shell.NewWindow();
+        boxes.form = shell.form.get();
+        shell.form->show();
+        return QTest::qWaitForWindowExposed(shell.form.get());
     }
     TTestDatabase LongCatalogueDatabase(const std::string& fileName) const
     {
@@ -275,16 +275,15 @@ protected:
     TCurrentDirectory cwd{dir.Path()};
     std::unique_ptr<TBoxesWatchingTheDialog> ownedBoxes = std::make_unique<TBoxesWatchingTheDialog>();
     TBoxesWatchingTheDialog& boxes = *ownedBoxes;
-    TApplication app{"AtualizaBarras", std::move(ownedBoxes)};
-    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(app);
+    TShellUnderTest shell{"Atualizabarras", std::move(ownedBoxes)};
 };
 
 TEST_F(PressProgress, TheWindowStaysAliveAndTheDialogCountsUpToTheTotals)
 {
     db.ExecuteScript(Catalogue(LongCatalogue));
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    TWatcher watcher(*form);
+    shell.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.form.get()));
+    TWatcher watcher(*shell.form);
 
     watcher.Press();
 
@@ -317,7 +316,7 @@ TEST_F(PressProgress, TheWindowStaysAliveAndTheDialogCountsUpToTheTotals)
     EXPECT_EQ(Counts(boxes.atBox[0].dialogText),
               (std::pair<long, long>{LongCatalogue, PlaceholderRows(LongCatalogue)}));
     // And the window is itself again.
-    const TSnapshot after = Look(*form);
+    const TSnapshot after = Look(*shell.form);
     EXPECT_TRUE(after.okEnabled);
     EXPECT_FALSE(after.waitCursor);
     EXPECT_FALSE(after.dialogVisible);
@@ -339,10 +338,10 @@ TEST_F(PressProgress, CancelCommitsAKeyOrderPrefixAndASecondPressFinishes)
         SCOPED_TRACE(c.name);
         const auto target = LongCatalogueDatabase(std::string(c.name) + ".fdb");
         ASSERT_TRUE(ShowNewWindowOn(target));
-        TWatcher watcher(*form, [&](const TSnapshot& seen, Clock::duration since) {
+        TWatcher watcher(*shell.form, [&](const TSnapshot& seen, Clock::duration since) {
             if (!seen.dialogVisible || since < std::chrono::milliseconds(700))
                 return false;
-            c.cancel(*form);
+            c.cancel(*shell.form);
             return true;
         });
 
@@ -356,10 +355,10 @@ TEST_F(PressProgress, CancelCommitsAKeyOrderPrefixAndASecondPressFinishes)
         EXPECT_LT(written, PlaceholderRows(LongCatalogue));
         EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{CancelledMessage(written)});
         EXPECT_EQ(rows, CatalogueWithPrefixWritten(LongCatalogue, written));
-        EXPECT_TRUE(form->Button1->isEnabled());
+        EXPECT_TRUE(shell.form->Button1->isEnabled());
 
         boxes.shown.clear();
-        form->Button1->click();
+        shell.PressOk();
         EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
         EXPECT_EQ(CommittedCatalogue(target), CatalogueWithPrefixWritten(LongCatalogue, PlaceholderRows(LongCatalogue)));
     }
@@ -402,14 +401,14 @@ TEST_F(PressProgress, CancelWhileConnectingGivesTheWindowBackAtOnceWithoutEnding
     std::optional<TSilentServer> silent(std::in_place);
     const std::string name = silent->DatabaseName("/dados/loja.fdb");
     WriteFile(dir / "tovarind.txt", name + "\n");
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    shell.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.form.get()));
     QString connectingText;
-    TWatcher watcher(*form, [&](const TSnapshot& seen, Clock::duration) {
+    TWatcher watcher(*shell.form, [&](const TSnapshot& seen, Clock::duration) {
         if (!seen.dialogVisible)
             return false;
         connectingText = seen.dialogText;
-        ClickCancel(*form);
+        ClickCancel(*shell.form);
         return true;
     });
 
@@ -419,17 +418,17 @@ TEST_F(PressProgress, CancelWhileConnectingGivesTheWindowBackAtOnceWithoutEnding
     EXPECT_EQ(connectingText, QString::fromStdString("Conectando a " + name + "..."));
     EXPECT_LT(watcher.returnedAt - watcher.actedAt, std::chrono::seconds(1));
     EXPECT_TRUE(boxes.shown.empty()) << testing::PrintToString(ShownTexts(boxes));
-    EXPECT_FALSE(app.Terminated());
-    EXPECT_FALSE(form->IBDatabase1.Connected());
-    EXPECT_TRUE(form->Button1->isEnabled());
-    EXPECT_FALSE(Look(*form).waitCursor);
+    EXPECT_FALSE(shell.application.Terminated());
+    EXPECT_FALSE(shell.form->IBDatabase1.Connected());
+    EXPECT_TRUE(shell.form->Button1->isEnabled());
+    EXPECT_FALSE(Look(*shell.form).waitCursor);
     // The abandoned attempt fails in the background once the server goes.
     silent.reset();
 
     // The window works as before: the next press reaches a real database.
     db.ExecuteScript(InsertProduto(5, 1, Placeholder));
     WriteFile(dir / "tovarind.txt", db.ConnectionName() + "\n");
-    form->Button1->click();
+    shell.PressOk();
     EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
     EXPECT_EQ(db.Scalar("SELECT CODIGOBARRA FROM PRODUTO"), ExpectedBarcode(5));
 }
@@ -437,19 +436,19 @@ TEST_F(PressProgress, CancelWhileConnectingGivesTheWindowBackAtOnceWithoutEnding
 TEST_F(PressProgress, ClosingTheWindowDuringAPassEndsTheProgramWithTheWrittenRowsDurable)
 {
     db.ExecuteScript(Catalogue(LongCatalogue));
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    shell.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.form.get()));
     // As the program runs: the application's event loop, Ok pressed, and the
     // window closed while the pass works.
-    QTimer::singleShot(0, form.get(), [&] { form->Button1->click(); });
+    QTimer::singleShot(0, shell.form.get(), [&] { shell.PressOk(); });
     bool closedDuringPass = false;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (!Look(*form).dialogVisible)
+        if (!Look(*shell.form).dialogVisible)
             return;
         closer.stop();
         closedDuringPass = true;
-        form->close();
+        shell.form->close();
     });
     closer.start(300);
     QTimer::singleShot(120000, [] { QCoreApplication::exit(1); });
@@ -457,8 +456,8 @@ TEST_F(PressProgress, ClosingTheWindowDuringAPassEndsTheProgramWithTheWrittenRow
     EXPECT_EQ(QApplication::exec(), 0);
 
     ASSERT_TRUE(closedDuringPass);
-    EXPECT_FALSE(form->isVisible());
-    form.reset();
+    EXPECT_FALSE(shell.form->isVisible());
+    shell.DestroyWindow();
     const auto rows = CommittedCatalogue(db);
     const long written = GivenBarcodes(rows);
     EXPECT_GT(written, 0);
@@ -542,14 +541,14 @@ TEST_F(PressProgress, ARowAnotherUserHoldsMakesThePassWaitUntilCancelled)
         std::optional<TOtherUser> other(std::in_place, target.ConnectionName(), 5);
         TSnapshot waiting;
         bool rescued = false;
-        TWatcher watcher(*form, [&](const TSnapshot& seen, Clock::duration) {
+        TWatcher watcher(*shell.form, [&](const TSnapshot& seen, Clock::duration) {
             if (!seen.dialogVisible || !seen.dialogText.contains(WaitingLine))
                 return false;
             waiting = seen;
-            ClickCancel(*form);
+            ClickCancel(*shell.form);
             // A cancel that does not reach the waiting write would leave the
             // press waiting for ever: end the other user's work instead.
-            QTimer::singleShot(5000, form.get(), [&] {
+            QTimer::singleShot(5000, shell.form.get(), [&] {
                 rescued = true;
                 other->End(false);
             });
@@ -572,14 +571,14 @@ TEST_F(PressProgress, ARowAnotherUserHoldsMakesThePassWaitUntilCancelled)
         EXPECT_LT(watcher.returnedAt - watcher.actedAt, std::chrono::seconds(1));
         EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{CancelledMessage(0)});
         EXPECT_EQ(CommittedCatalogue(target), expected(std::nullopt));
-        EXPECT_EQ(form->Produto.State(), TIBTable::TState::Edit);
-        EXPECT_EQ(form->ProdutoCODIGO.AsInteger(), 1);
+        EXPECT_EQ(shell.form->Produto.State(), TIBTable::TState::Edit);
+        EXPECT_EQ(shell.form->ProdutoCODIGO.AsInteger(), 1);
 
         other->End(c.otherCommits);
         const std::optional<TRow> fifth =
             c.otherCommits ? std::optional<TRow>(TRow{"5", "1", OtherBarcode, "alterado"}) : std::nullopt;
         EXPECT_EQ(CommittedCatalogue(target), expected(fifth));
-        form.reset();
+        shell.DestroyWindow();
         EXPECT_EQ(CommittedCatalogue(target), expected(fifth));
     }
 }

@@ -6,6 +6,7 @@
 #include "IBTransaction.h"
 #include "ProdutoRows.h"
 #include "ShellUnderTest.h"
+#include "ShownBoxes.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 
@@ -16,7 +17,6 @@
 
 namespace
 {
-const std::string Placeholder = "0000000000000";
 const std::string ReadFailureText = "numeric value is out of range";
 
 // PRODUTO with CODIGO 1 to 8 on FILIAL 1, all with the placeholder, except
@@ -124,10 +124,7 @@ TEST_P(UnreadableRow, EveryPressShowsTheFailureAndNoneSaysAcabou)
         SCOPED_TRACE("press " + std::to_string(press));
         shell.ForgetShown();
         shell.PressOk();
-        ASSERT_EQ(shell.Shown().size(), 1u);
-        EXPECT_EQ(shell.Shown()[0].kind, TRecordingMessageBoxes::Shown::Error);
-        EXPECT_NE(shell.Shown()[0].text.toStdString().find(ReadFailureText), std::string::npos)
-            << shell.Shown()[0].text.toStdString();
+        ExpectOnlyBoxContaining(shell, TBoxKind::Error, ReadFailureText);
         // The rows before the unreadable one are written once, by the first
         // press, and the rows after it are never looked at.
         EXPECT_EQ(UpdatesTried(*db), UnreadableCodigo - 1);

@@ -1,5 +1,7 @@
 #include "EnvironmentVariable.h"
+#include "ProdutoRows.h"
 #include "ShellUnderTest.h"
+#include "ShownBoxes.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 
@@ -11,13 +13,11 @@
 
 namespace
 {
-const std::string Placeholder = "0000000000000";
-
 // A database the loopback server holds, with one product to give a code.
 TTestDatabase ServerProductDatabase(const TTempDir& dir)
 {
     auto db = TTestDatabase::CreateOnServer(dir / "remote.fdb");
-    db.ExecuteScript(std::string(MinimalProdutoTable) + "INSERT INTO PRODUTO VALUES (31, 1, '" + Placeholder + "');\n");
+    db.ExecuteScript(MinimalProdutoWithOneProduct(31));
     return db;
 }
 
@@ -33,9 +33,7 @@ TEST(RemoteConnection, AServerNameOnTheFirstLineConnectsThroughTheServer)
 
     shell.PressOk();
 
-    ASSERT_EQ(shell.Shown().size(), 1u);
-    EXPECT_EQ(shell.Shown()[0].kind, TRecordingMessageBoxes::Shown::Message);
-    EXPECT_EQ(shell.Shown()[0].text, QString("Acabou"));
+    ExpectOnlyBox(shell, TBoxKind::Message, "Acabou");
     EXPECT_TRUE(shell.form->IBDatabase1.Connected());
     EXPECT_TRUE(shell.form->IBTransaction1.InTransaction());
     EXPECT_FALSE(shell.application.Terminated());
@@ -81,12 +79,7 @@ TEST(RemoteConnection, ALoginTheServerRefusesIsReportedAsAnInvalidFile)
 
         shell.PressOk();
 
-        ASSERT_EQ(shell.Shown().size(), 1u);
-        EXPECT_EQ(shell.Shown()[0].kind, TRecordingMessageBoxes::Shown::Message);
-        EXPECT_EQ(shell.Shown()[0].text, InvalidFileMessage(db.ConnectionName()));
-        EXPECT_TRUE(shell.application.Terminated());
-        EXPECT_FALSE(shell.form->IBDatabase1.Connected());
-        EXPECT_FALSE(shell.form->Produto.Active());
+        ExpectEndedOnAnInvalidFile(shell, db.ConnectionName());
     }
     EXPECT_EQ(db.Scalar("SELECT CODIGOBARRA FROM PRODUTO"), Placeholder);
 }
@@ -102,9 +95,6 @@ TEST(RemoteConnection, AFileTheServerDoesNotHaveIsReportedAsAnInvalidFile)
 
     shell.PressOk();
 
-    ASSERT_EQ(shell.Shown().size(), 1u);
-    EXPECT_EQ(shell.Shown()[0].text, InvalidFileMessage(name));
-    EXPECT_TRUE(shell.application.Terminated());
-    EXPECT_FALSE(shell.form->IBDatabase1.Connected());
+    ExpectEndedOnAnInvalidFile(shell, name);
 }
 }

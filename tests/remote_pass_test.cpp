@@ -1,14 +1,12 @@
 #include "Ean13Check.h"
 #include "ProdutoRows.h"
-#include "RecordingMessageBoxes.h"
 #include "ShellUnderTest.h"
+#include "ShownBoxes.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
-#include "Unit1.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,21 +18,18 @@ TEST(RemoteBarcodePass, ReplacesThePlaceholdersOfADatabaseOnTheServer)
     ASSERT_EQ(db.ConnectionName().rfind(*TestServer() + ":/", 0), 0u) << db.ConnectionName();
     db.LoadFixture("produto.sql");
     db.LoadFixture("produto_write_guard.sql");
-    db.ExecuteScript(InsertProduto(2147483647, 1, "0000000000000") + InsertProduto(123, 2, "0000000000000") +
-                     InsertProduto(123, 1, "0000000000000") + InsertProduto(0, 1, "0000000000000") +
-                     InsertProduto(1, 1, "0000000000000") + InsertProduto(-123, 1, "0000000000000") +
+    db.ExecuteScript(InsertProduto(2147483647, 1, Placeholder) + InsertProduto(123, 2, Placeholder) +
+                     InsertProduto(123, 1, Placeholder) + InsertProduto(0, 1, Placeholder) +
+                     InsertProduto(1, 1, Placeholder) + InsertProduto(-123, 1, Placeholder) +
                      InsertProduto(7, 1, "000000000000 ") + InsertProduto(8, 1, std::nullopt) +
                      InsertProduto(9, 1, "7891234567895"));
     WriteFile(dir / "tovarind.txt", db.ConnectionName() + "\r\n");
     TCurrentDirectory cwd(dir.Path());
 
-    auto ownedBoxes = std::make_unique<TRecordingMessageBoxes>();
-    auto& boxes = *ownedBoxes;
-    TApplication app("AtualizaBarras", std::move(ownedBoxes));
-    TForm1 form(app);
-    form.Button1->click();
+    TShellUnderTest shell;
+    shell.PressOk();
 
-    EXPECT_EQ(ShownTexts(boxes),
+    EXPECT_EQ(ShownTexts(shell.Boxes()),
               std::vector<std::string>{"message: " + QString::fromUtf8("Acabou\n1 produto(s) com c\xC3\xB3"
                                                                        "digo negativo ficaram sem c\xC3\xB3"
                                                                        "digo de barras.")
@@ -42,7 +37,7 @@ TEST(RemoteBarcodePass, ReplacesThePlaceholdersOfADatabaseOnTheServer)
     // Read back through the server from another attachment while the
     // window is still open: the pass ends committed.
     EXPECT_EQ(CommittedBarcodes(db), (std::vector<TRow>{
-                                         {"-123", "1", "0000000000000"},
+                                         {"-123", "1", Placeholder},
                                          {"0", "1", "7000000000003"},
                                          {"1", "1", "7000000000010"},
                                          {"7", "1", "000000000000 "},
@@ -81,8 +76,7 @@ TEST(RemoteBarcodePass, WritesSeveralFullGroupsAndAShortLastOneOverTheServer)
 
     TShellUnderTest shell;
     shell.PressOk();
-    ASSERT_EQ(shell.Shown().size(), 1u);
-    EXPECT_EQ(shell.Shown()[0].text.toStdString(), "Acabou");
+    ExpectOnlyBox(shell, TBoxKind::Message, "Acabou");
     const auto rows = CommittedBarcodes(db);
     ASSERT_EQ(rows.size(), 2600u);
     long replaced = 0;

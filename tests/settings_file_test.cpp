@@ -1,5 +1,7 @@
+#include "ProdutoRows.h"
 #include "SettingsFile.h"
 #include "ShellUnderTest.h"
+#include "ShownBoxes.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 
@@ -141,14 +143,9 @@ TEST(SettingsFileOnPress, AnUnreadableFileIsShownInTheErrorBoxAndNothingIsOpened
 
         shell.PressOk();
 
-        ASSERT_EQ(shell.Shown().size(), 1u);
-        EXPECT_EQ(shell.Shown()[0].kind, TRecordingMessageBoxes::Shown::Error);
-        EXPECT_EQ(shell.Shown()[0].caption, QString("Atualizabarras"));
-        EXPECT_EQ(shell.Shown()[0].text, QString(c.shown));
-        EXPECT_FALSE(shell.form->IBDatabase1.Connected());
-        EXPECT_FALSE(shell.form->IBTransaction1.InTransaction());
-        EXPECT_FALSE(shell.form->Produto.Active());
-        EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), "D:\\Projetos\\Brevant 3\\Tovarind.GDB");
+        ExpectOnlyBox(shell, TBoxKind::Error, c.shown);
+        ExpectNothingOpen(shell);
+        EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), StoredDatabaseName);
         EXPECT_FALSE(shell.application.Terminated());
     }
 }
@@ -159,26 +156,25 @@ TEST(SettingsFileOnPress, OnlyTheFirstLineNamesTheDatabase)
     auto first = TTestDatabase::CreateEmbedded(dir / "first.fdb");
     auto second = TTestDatabase::CreateEmbedded(dir / "second.fdb");
     for (const auto* db : {&first, &second})
-        db->ExecuteScript(std::string(MinimalProdutoTable) + "INSERT INTO PRODUTO VALUES (5, 1, '0000000000000');\n");
+        db->ExecuteScript(MinimalProdutoWithOneProduct(5));
     WriteFile(dir / "tovarind.txt", first.ConnectionName() + "\n" + second.ConnectionName() + "\n");
     TCurrentDirectory cwd(dir.Path());
     TShellUnderTest shell;
 
     shell.PressOk();
 
-    ASSERT_EQ(shell.Shown().size(), 1u);
-    EXPECT_EQ(shell.Shown()[0].text, QString("Acabou"));
+    ExpectOnlyBox(shell, TBoxKind::Message, "Acabou");
     EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), first.ConnectionName());
     shell.DestroyWindow();
     EXPECT_EQ(first.Scalar("SELECT CODIGOBARRA FROM PRODUTO"), "7000000000058");
-    EXPECT_EQ(second.Scalar("SELECT CODIGOBARRA FROM PRODUTO"), "0000000000000");
+    EXPECT_EQ(second.Scalar("SELECT CODIGOBARRA FROM PRODUTO"), Placeholder);
 }
 
 TEST(SettingsFileOnPress, AFirstLineWithATrailingBlankIsHandedOverUnchanged)
 {
     TTempDir dir;
     auto db = TTestDatabase::CreateEmbedded(dir / "a.fdb");
-    db.ExecuteScript(std::string(MinimalProdutoTable) + "INSERT INTO PRODUTO VALUES (5, 1, '0000000000000');\n");
+    db.ExecuteScript(MinimalProdutoWithOneProduct(5));
     const std::string nameWithBlank = db.ConnectionName() + " ";
     WriteFile(dir / "tovarind.txt", nameWithBlank + "\r\n");
     TCurrentDirectory cwd(dir.Path());
@@ -190,8 +186,7 @@ TEST(SettingsFileOnPress, AFirstLineWithATrailingBlankIsHandedOverUnchanged)
     // itself ignores trailing blanks in a file name and opens the database.
     EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), nameWithBlank);
     EXPECT_TRUE(shell.form->IBDatabase1.Connected());
-    ASSERT_EQ(shell.Shown().size(), 1u);
-    EXPECT_EQ(shell.Shown()[0].text, QString("Acabou"));
+    ExpectOnlyBox(shell, TBoxKind::Message, "Acabou");
     EXPECT_FALSE(shell.application.Terminated());
     shell.DestroyWindow();
     EXPECT_EQ(db.Scalar("SELECT CODIGOBARRA FROM PRODUTO"), "7000000000058");
@@ -217,7 +212,7 @@ TEST(SettingsFileOnPress, AFileSavedAsUtf8WithAMarkOrWithALongTailNamesTheDataba
         SCOPED_TRACE(c.name);
         TTempDir dir;
         auto db = TTestDatabase::CreateEmbedded(dir / "a.fdb");
-        db.ExecuteScript(std::string(MinimalProdutoTable) + "INSERT INTO PRODUTO VALUES (5, 1, '0000000000000');\n");
+        db.ExecuteScript(MinimalProdutoWithOneProduct(5));
         c.write(dir / "tovarind.txt", db.ConnectionName());
         TCurrentDirectory cwd(dir.Path());
         TShellUnderTest shell;
@@ -225,8 +220,7 @@ TEST(SettingsFileOnPress, AFileSavedAsUtf8WithAMarkOrWithALongTailNamesTheDataba
         shell.PressOk();
 
         EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), db.ConnectionName());
-        ASSERT_EQ(shell.Shown().size(), 1u);
-        EXPECT_EQ(shell.Shown()[0].text, QString("Acabou"));
+        ExpectOnlyBox(shell, TBoxKind::Message, "Acabou");
         EXPECT_FALSE(shell.application.Terminated());
         shell.DestroyWindow();
         EXPECT_EQ(db.Scalar("SELECT CODIGOBARRA FROM PRODUTO"), "7000000000058");

@@ -4,6 +4,7 @@
 #include "QStringPrinter.h"
 #include "RecordingMessageBoxes.h"
 #include "SettingsFile.h"
+#include "ShellUnderTest.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -156,24 +157,12 @@ TEST(FirstLine, KeepsAVeryLongLineWholeAndNothingAfterIt)
     EXPECT_EQ(reader.Line(), longLine);
 }
 
-// The application's boxes, read through a recorder.
-struct RecordedApplication
-{
-    explicit RecordedApplication(std::string title, std::unique_ptr<TRecordingMessageBoxes> owned =
-                                                        std::make_unique<TRecordingMessageBoxes>())
-        : boxes(owned.get()), application(std::move(title), std::move(owned))
-    {
-    }
-    TRecordingMessageBoxes* boxes; // owned by the application
-    TApplication application;
-};
-
 TEST(Application, ShowsMessagesUnderItsTitleFromWindows1252)
 {
-    RecordedApplication recorded("Atualiza\xE7\xE3o");
-    recorded.application.ShowMessage("O arquivo C:\\a.fdb \xE9 inv\xE1lido");
-    ASSERT_EQ(recorded.boxes->shown.size(), 1u);
-    const auto& shown = recorded.boxes->shown[0];
+    TShellUnderTest shell("Atualiza\xE7\xE3o");
+    shell.application.ShowMessage("O arquivo C:\\a.fdb \xE9 inv\xE1lido");
+    ASSERT_EQ(shell.Shown().size(), 1u);
+    const auto& shown = shell.Shown()[0];
     EXPECT_EQ(shown.kind, TRecordingMessageBoxes::Shown::Message);
     EXPECT_EQ(shown.caption, QString::fromUtf8("Atualização"));
     EXPECT_EQ(shown.text, QString::fromUtf8("O arquivo C:\\a.fdb é inválido"));
@@ -181,35 +170,35 @@ TEST(Application, ShowsMessagesUnderItsTitleFromWindows1252)
 
 TEST(Application, ShowsAnExceptionInTheErrorBoxWithTheFullStopRule)
 {
-    RecordedApplication recorded("Atualizabarras");
-    recorded.application.ShowException(std::runtime_error("File not found"));
-    recorded.application.ShowException(std::runtime_error("c\xF3" "digo inv\xE1lido: \x80"));
-    recorded.application.ShowException(std::runtime_error("Done."));
-    ASSERT_EQ(recorded.boxes->shown.size(), 3u);
-    for (const auto& shown : recorded.boxes->shown) {
+    TShellUnderTest shell;
+    shell.application.ShowException(std::runtime_error("File not found"));
+    shell.application.ShowException(std::runtime_error("c\xF3" "digo inv\xE1lido: \x80"));
+    shell.application.ShowException(std::runtime_error("Done."));
+    ASSERT_EQ(shell.Shown().size(), 3u);
+    for (const auto& shown : shell.Shown()) {
         EXPECT_EQ(shown.kind, TRecordingMessageBoxes::Shown::Error);
         EXPECT_EQ(shown.caption, QString::fromUtf8("Atualizabarras"));
     }
-    EXPECT_EQ(recorded.boxes->shown[0].text, QString::fromUtf8("File not found."));
-    EXPECT_EQ(recorded.boxes->shown[1].text, QString::fromUtf8("código inválido: €."));
-    EXPECT_EQ(recorded.boxes->shown[2].text, QString::fromUtf8("Done."));
+    EXPECT_EQ(shell.Shown()[0].text, QString::fromUtf8("File not found."));
+    EXPECT_EQ(shell.Shown()[1].text, QString::fromUtf8("código inválido: €."));
+    EXPECT_EQ(shell.Shown()[2].text, QString::fromUtf8("Done."));
 }
 
 TEST(Application, HandleEventShowsWhatEscapesTheHandlerAndGoesOn)
 {
-    RecordedApplication recorded("Atualizabarras");
+    TShellUnderTest shell;
     bool ranAfter = false;
-    recorded.application.HandleEvent([] { throw EInOutError(2, "File not found"); });
-    recorded.application.HandleEvent([] { throw 42; });
-    recorded.application.HandleEvent([&] { ranAfter = true; });
+    shell.application.HandleEvent([] { throw EInOutError(2, "File not found"); });
+    shell.application.HandleEvent([] { throw 42; });
+    shell.application.HandleEvent([&] { ranAfter = true; });
 
-    ASSERT_EQ(recorded.boxes->shown.size(), 2u);
-    EXPECT_EQ(recorded.boxes->shown[0].kind, TRecordingMessageBoxes::Shown::Error);
-    EXPECT_EQ(recorded.boxes->shown[0].text, QString::fromUtf8("File not found."));
-    EXPECT_EQ(recorded.boxes->shown[1].kind, TRecordingMessageBoxes::Shown::Error);
-    EXPECT_EQ(recorded.boxes->shown[1].text, QString::fromUtf8("Unknown error."));
+    ASSERT_EQ(shell.Shown().size(), 2u);
+    EXPECT_EQ(shell.Shown()[0].kind, TRecordingMessageBoxes::Shown::Error);
+    EXPECT_EQ(shell.Shown()[0].text, QString::fromUtf8("File not found."));
+    EXPECT_EQ(shell.Shown()[1].kind, TRecordingMessageBoxes::Shown::Error);
+    EXPECT_EQ(shell.Shown()[1].text, QString::fromUtf8("Unknown error."));
     EXPECT_TRUE(ranAfter);
-    EXPECT_FALSE(recorded.application.Terminated());
+    EXPECT_FALSE(shell.application.Terminated());
 }
 
 // Boxes whose error box fails the first few times it is asked for (a box
@@ -240,11 +229,11 @@ TEST(Application, HandleEventGoesOnWhenTheErrorBoxItselfFails)
         SCOPED_TRACE("failing boxes: " + std::to_string(failures));
         auto owned = std::make_unique<TFailingErrorBoxes>(failures);
         TFailingErrorBoxes& boxes = *owned;
-        RecordedApplication recorded("Atualizabarras", std::move(owned));
+        TShellUnderTest shell("Atualizabarras", std::move(owned));
         bool ranAfter = false;
 
-        recorded.application.HandleEvent([] { throw EInOutError(2, "File not found"); });
-        recorded.application.HandleEvent([&] { ranAfter = true; });
+        shell.application.HandleEvent([] { throw EInOutError(2, "File not found"); });
+        shell.application.HandleEvent([&] { ranAfter = true; });
 
         EXPECT_EQ(boxes.asked, 2);
         if (failures == 1) {
@@ -254,26 +243,26 @@ TEST(Application, HandleEventGoesOnWhenTheErrorBoxItselfFails)
             EXPECT_TRUE(boxes.shown.empty());
         }
         EXPECT_TRUE(ranAfter);
-        EXPECT_FALSE(recorded.application.Terminated());
+        EXPECT_FALSE(shell.application.Terminated());
     }
 }
 
 TEST(Application, HandleEventShowsNothingWhenTheHandlerSucceeds)
 {
-    RecordedApplication recorded("Atualizabarras");
+    TShellUnderTest shell;
     int calls = 0;
-    recorded.application.HandleEvent([&] { ++calls; });
+    shell.application.HandleEvent([&] { ++calls; });
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(recorded.boxes->shown.empty());
+    EXPECT_TRUE(shell.Shown().empty());
 }
 
 TEST(Application, TerminateEndsTheRunningEventLoop)
 {
-    RecordedApplication recorded("Atualizabarras");
-    EXPECT_FALSE(recorded.application.Terminated());
+    TShellUnderTest shell;
+    EXPECT_FALSE(shell.application.Terminated());
     bool handlerReturned = false;
     QTimer::singleShot(0, [&] {
-        recorded.application.HandleEvent([&] { recorded.application.Terminate(); });
+        shell.application.HandleEvent([&] { shell.application.Terminate(); });
         handlerReturned = true;
     });
     // Only there so a loop that does not end fails the test instead of hanging it.
@@ -287,8 +276,8 @@ TEST(Application, TerminateEndsTheRunningEventLoop)
 
     EXPECT_EQ(result, 0) << "the event loop did not end when the application was terminated";
     EXPECT_TRUE(handlerReturned);
-    EXPECT_TRUE(recorded.application.Terminated());
-    EXPECT_TRUE(recorded.boxes->shown.empty());
+    EXPECT_TRUE(shell.application.Terminated());
+    EXPECT_TRUE(shell.Shown().empty());
 }
 }
 

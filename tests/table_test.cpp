@@ -20,9 +20,6 @@
 
 namespace
 {
-const std::string Placeholder = "0000000000000";
-const std::string RefusalText = "Gravacao de PRODUTO recusada pelo teste";
-
 // The components the window uses for the product table, built the same way.
 struct TProdutoComponents
 {
@@ -641,5 +638,34 @@ TEST_F(ProdutoTable, WritingTheBarcodeLeavesEveryOtherColumnAsItWas)
     EXPECT_EQ(withoutBarcode(db.Query(everything)), before);
     const auto barcodes = db.Query("SELECT CODIGOBARRA FROM PRODUTO ORDER BY CODIGO, FILIAL");
     EXPECT_EQ(barcodes, (std::vector<TRow>{{"9999999999990"}, {"9999999999991"}, {"9999999999992"}, {"9999999999993"}}));
+}
+
+// --- The test scripts themselves ----------------------------------------------
+
+struct TScriptCase
+{
+    const char* name;
+    std::string script;
+    std::vector<std::string> statements;
+};
+
+TEST(TestScript, ATerminatorWithNothingBeforeItIsNoStatement)
+{
+    const TScriptCase cases[] = {
+        {"stray line after a statement", "CREATE TABLE T (A INTEGER);\n;\n", {"CREATE TABLE T (A INTEGER)"}},
+        {"stray line with blanks", "A;\n  ;\r\nB;\n", {"A", "B"}},
+        {"only a terminator", ";\n", {}},
+        {"stray terminator set by SET TERM", "SET TERM ^;\n^\nEXECUTE BLOCK AS BEGIN END^\n^\nSET TERM ;^\n;\n",
+         {"EXECUTE BLOCK AS BEGIN END"}},
+        {"statement over two lines", "INSERT INTO T\n  VALUES (1);\n;\n", {"INSERT INTO T\n  VALUES (1)"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitScript(c.script), c.statements) << c.name;
+}
+
+TEST_F(ProdutoTable, AScriptWithStrayTerminatorsRunsItsStatements)
+{
+    db.ExecuteScript("CREATE TABLE T (A INTEGER);\n;\nCOMMIT;\n;\nINSERT INTO T VALUES (1);\n;\n");
+    EXPECT_EQ(db.Query("SELECT A FROM T"), std::vector<TRow>{{"1"}});
 }
 }

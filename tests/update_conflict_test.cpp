@@ -1,6 +1,7 @@
 #include "Ean13Check.h"
 #include "ProdutoRows.h"
 #include "ShellUnderTest.h"
+#include "ShownBoxes.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 #include "WriteStall.h"
@@ -13,7 +14,6 @@
 
 namespace
 {
-const std::string Placeholder = "0000000000000";
 const std::string ConflictText = "update conflicts with concurrent update";
 constexpr int Rows = 8;
 constexpr int ChangedByAnother = 6;
@@ -59,10 +59,7 @@ TEST_P(UpdateConflict, ThePressAfterItCommitsAndReadsTheTableAnewSoTheOtherUsers
         shell.PressOk();
         ASSERT_TRUE(stall.ActionRan());
     }
-    ASSERT_EQ(shell.Shown().size(), 1u);
-    EXPECT_EQ(shell.Shown()[0].kind, TRecordingMessageBoxes::Shown::Error);
-    EXPECT_NE(shell.Shown()[0].text.toStdString().find(ConflictText), std::string::npos)
-        << shell.Shown()[0].text.toStdString();
+    ExpectOnlyBoxContaining(shell, TBoxKind::Error, ConflictText);
     const auto otherUsersRow = db->Query("SELECT * FROM PRODUTO WHERE CODIGO = 6");
 
     shell.ForgetShown();

@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "QStringPrinter.h"
 #include "ShellUnderTest.h"
+#include "ShownBoxes.h"
 #include "TempDir.h"
 #include "Unit1.h"
 
@@ -25,7 +26,6 @@ namespace
 namespace fs = std::filesystem;
 
 const QString Caption = QString::fromUtf8("Atualização da tabela produto no campo Código de Barras (Firebird)");
-const std::string StoredDatabaseName = "D:\\Projetos\\Brevant 3\\Tovarind.GDB";
 
 bool NearlyEqual(QPoint a, QPoint b)
 {
@@ -102,9 +102,7 @@ TEST(Window, ReadsAndOpensNothingUntilOkIsPressed)
 
         EXPECT_TRUE(shell.Shown().empty());
         EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), StoredDatabaseName);
-        EXPECT_FALSE(shell.form->IBDatabase1.Connected());
-        EXPECT_FALSE(shell.form->IBTransaction1.InTransaction());
-        EXPECT_FALSE(shell.form->Produto.Active());
+        ExpectNothingOpen(shell);
         EXPECT_FALSE(shell.application.Terminated());
     }
 }

@@ -22,9 +22,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const std::string Placeholder = "0000000000000";
-const std::string RefusalText = "Gravacao de PRODUTO recusada pelo teste";
-
 fs::path Prefix() { return INSTALLED_PREFIX; }
 fs::path InstalledProgram() { return Prefix() / "bin" / "AtualizaBarras"; }
 

@@ -1,11 +1,21 @@
 #pragma once
 
-#include "RecordingMessageBoxes.h"
 #include "TestDatabase.h"
 
 #include <optional>
 #include <string>
 #include <vector>
+
+// The barcode a product waits with until the pass gives it a real one.
+inline const std::string Placeholder = "0000000000000";
+// The text of the exception produto_write_guard.sql raises when it refuses a write.
+inline const std::string RefusalText = "Gravacao de PRODUTO recusada pelo teste";
+
+// The smallest PRODUTO table the window's pass works on.
+inline const char* const MinimalProdutoTable =
+    "CREATE TABLE PRODUTO (CODIGO INTEGER NOT NULL, FILIAL INTEGER NOT NULL, CODIGOBARRA VARCHAR(13), "
+    "PRIMARY KEY (CODIGO, FILIAL));\n"
+    "COMMIT;\n";
 
 // A text as an SQL literal, quotes doubled; no value gives NULL.
 inline std::string SqlText(const std::optional<std::string>& value)
@@ -25,6 +35,12 @@ inline std::string InsertProduto(int codigo, int filial, const std::optional<std
            std::to_string(filial) + ", " + SqlText(barcode) + ");\n";
 }
 
+// The smallest PRODUTO table with one product, in branch 1, carrying the placeholder.
+inline std::string MinimalProdutoWithOneProduct(int codigo)
+{
+    return MinimalProdutoTable + InsertProduto(codigo, 1, Placeholder);
+}
+
 // Every product's key and barcode as committed, in key order.
 inline std::vector<TRow> CommittedBarcodes(const TTestDatabase& db)
 {
@@ -42,14 +58,4 @@ inline long UpdatesTried(const TTestDatabase& db)
 inline void SetSequence(const TTestDatabase& db, const std::string& name, long value)
 {
     db.ExecuteScript("ALTER SEQUENCE " + name + " RESTART WITH " + std::to_string(value) + ";");
-}
-
-// What the user read, in order: "message: ..." or "error: ...".
-inline std::vector<std::string> ShownTexts(const TRecordingMessageBoxes& boxes)
-{
-    std::vector<std::string> texts;
-    for (const auto& shown : boxes.shown)
-        texts.push_back((shown.kind == TRecordingMessageBoxes::Shown::Message ? "message: " : "error: ") +
-                        shown.text.toStdString());
-    return texts;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 // Message boxes that record what the user would have read instead of
@@ -24,3 +25,13 @@ public:
 
     std::vector<Shown> shown;
 };
+
+// What the user read, in order: "message: ..." or "error: ...".
+inline std::vector<std::string> ShownTexts(const TRecordingMessageBoxes& boxes)
+{
+    std::vector<std::string> texts;
+    for (const auto& shown : boxes.shown)
+        texts.push_back((shown.kind == TRecordingMessageBoxes::Shown::Message ? "message: " : "error: ") +
+                        shown.text.toStdString());
+    return texts;
+}

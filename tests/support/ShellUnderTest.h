@@ -13,11 +13,15 @@
 
 // The main window with its application object, built the way the program
 // builds them, except that the message boxes are recorded instead of shown.
+// A test that needs boxes of its own (a recorder that also watches the
+// window, or fails on purpose) hands them in and keeps a reference.
 class TShellUnderTest
 {
 public:
-    explicit TShellUnderTest(std::string title = "Atualizabarras")
-        : TShellUnderTest(std::move(title), std::make_unique<TRecordingMessageBoxes>())
+    explicit TShellUnderTest(std::string title = "Atualizabarras",
+                             std::unique_ptr<TRecordingMessageBoxes> boxes = std::make_unique<TRecordingMessageBoxes>())
+        : boxes_(boxes.get()), application(std::move(title), std::move(boxes)),
+          form(std::make_unique<TForm1>(application))
     {
     }
 
@@ -29,16 +33,12 @@ public:
     // A click on Ok, exactly as the button delivers it.
     void PressOk() { form->Button1->click(); }
 
+    // A fresh window on the same application, in place of the current one.
+    void NewWindow() { form = std::make_unique<TForm1>(application); }
     // Destroys the window and its components, as closing the program does.
     void DestroyWindow() { form.reset(); }
 
 private:
-    TShellUnderTest(std::string title, std::unique_ptr<TRecordingMessageBoxes> boxes)
-        : boxes_(boxes.get()), application(std::move(title), std::move(boxes)),
-          form(std::make_unique<TForm1>(application))
-    {
-    }
-
     TRecordingMessageBoxes* boxes_; // owned by the application
 
 public:
@@ -46,11 +46,9 @@ public:
     std::unique_ptr<TForm1> form;
 };
 
-// The smallest PRODUTO table the window's pass works on.
-inline const char* const MinimalProdutoTable =
-    "CREATE TABLE PRODUTO (CODIGO INTEGER NOT NULL, FILIAL INTEGER NOT NULL, CODIGOBARRA VARCHAR(13), "
-    "PRIMARY KEY (CODIGO, FILIAL));\n"
-    "COMMIT;\n";
+// The database name the window's connection holds until a press reads the
+// settings file.
+inline const std::string StoredDatabaseName = "D:\\Projetos\\Brevant 3\\Tovarind.GDB";
 
 // The text the window shows when the database on the settings file's first
 // line cannot be opened. The name is taken byte for byte (ASCII or Latin-1).

@@ -128,11 +128,14 @@ std::vector<std::string> SplitScript(const std::string& script)
         const auto end = current.find_last_not_of(" \t\r\n");
         if (end != std::string::npos && end + 1 >= terminator.size() &&
             current.compare(end + 1 - terminator.size(), terminator.size(), terminator) == 0) {
-            statements.push_back(current.substr(0, end + 1 - terminator.size()));
+            // A terminator with nothing before it (a stray ";" line) ends no statement.
+            std::string statement = current.substr(0, end + 1 - terminator.size());
+            if (!isBlank(statement))
+                statements.push_back(std::move(statement));
             current.clear();
         }
     }
-    if (current.find_first_not_of(" \t\r\n") != std::string::npos)
+    if (!isBlank(current))
         statements.push_back(current);
     return statements;
 }

@@ -55,5 +55,6 @@ private:
 };
 
 // The statements of a script, split at the current terminator; SET TERM
-// lines change it and are not statements themselves.
+// lines change it and are not statements themselves, nor is a terminator
+// with nothing before it.
 std::vector<std::string> SplitScript(const std::string& script);

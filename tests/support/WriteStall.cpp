@@ -14,7 +14,7 @@ TTestDatabase CreateStallableProdutoOnServer(const std::filesystem::path& file, 
     db.LoadFixture("produto_write_stall.sql");
     std::string rows;
     for (int codigo = 1; codigo <= count; ++codigo)
-        rows += InsertProduto(codigo, 1, "0000000000000");
+        rows += InsertProduto(codigo, 1, Placeholder);
     db.ExecuteScript(rows);
     return db;
 }
