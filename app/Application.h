@@ -34,6 +34,9 @@ class TApplication
 public:
     explicit TApplication(std::string title, std::unique_ptr<TMessageBoxes> boxes = std::make_unique<TQtMessageBoxes>());
 
+    // The caption of every box the application shows.
+    const std::string& Title() const { return title_; }
+
     // Texts are single-byte Windows-1252. ShowMessage and Terminate may be
     // called from a press's worker thread: they run on the window's thread.
     void ShowMessage(const std::string& text);
