@@ -49,7 +49,7 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
       ui_(SetUp(*this)),
       application_(application),
       Button1(ui_->Button1),
-      IBDatabase1(DesignTimeDatabaseName, LoginParamsFromEnvironment(), 3),
+      IBDatabase1(DesignTimeDatabaseName, LoginParamsFromEnvironment(), CurrentSqlDialect),
       IBTransaction1(IBDatabase1),
       // Rows cached 1000 at a time; changed rows written up to 1000 in one
       // round trip, which over a network costs what one row's would.

@@ -10,6 +10,10 @@
 class TAttachAttempt;
 class TIBTransaction;
 
+// SQL dialect 3, the dialect of every database made since InterBase 6
+// (quoted identifiers, exact numerics, DATE with no time).
+constexpr unsigned short CurrentSqlDialect = 3;
+
 // A connection to one Firebird database. There is no login prompt, no idle
 // timer and no statement tracing: the user name and password come from
 // Params, and the connection stays open until it is closed.
@@ -20,7 +24,8 @@ class TIBTransaction;
 class TIBDatabase
 {
 public:
-    TIBDatabase(std::string databaseName, std::vector<std::string> params, unsigned short sqlDialect = 3);
+    // params: "key=value" entries; user_name and password go to the server.
+    TIBDatabase(std::string databaseName, std::vector<std::string> params, unsigned short sqlDialect = CurrentSqlDialect);
     ~TIBDatabase();
     TIBDatabase(const TIBDatabase&) = delete;
     TIBDatabase& operator=(const TIBDatabase&) = delete;

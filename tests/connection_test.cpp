@@ -28,7 +28,7 @@ TTestDatabase ProductDatabase(const fs::path& file, int code)
 void ExecuteInWindowTransaction(TForm1& form, const std::string& sql)
 {
     FbStatus status;
-    form.IBDatabase1.Handle()->execute(&status, form.IBTransaction1.Handle(), 0, sql.c_str(), 3, nullptr, nullptr,
+    form.IBDatabase1.Handle()->execute(&status, form.IBTransaction1.Handle(), 0, sql.c_str(), CurrentSqlDialect, nullptr, nullptr,
                                        nullptr, nullptr);
 }
 

@@ -478,7 +478,7 @@ public:
         transaction_.Reset(database_.Handle()->startTransaction(&status, 0, nullptr));
         const std::string sql = "UPDATE PRODUTO SET CODIGOBARRA = '" + OtherBarcode +
                                 "', NOME = 'alterado' WHERE CODIGO = " + std::to_string(codigo);
-        database_.Handle()->execute(&status, transaction_.get(), 0, sql.c_str(), 3, nullptr, nullptr, nullptr, nullptr);
+        database_.Handle()->execute(&status, transaction_.get(), 0, sql.c_str(), CurrentSqlDialect, nullptr, nullptr, nullptr, nullptr);
     }
     ~TOtherUser()
     {

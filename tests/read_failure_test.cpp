@@ -69,7 +69,7 @@ std::string WhereName(const testing::TestParamInfo<bool>& info)
 
 TEST_P(UnreadableRow, TableRaisesTheFailureAgainOnEveryMovePastTheRowsReadUntilItIsReopened)
 {
-    TIBDatabase database(db->ConnectionName(), LoginParamsFromEnvironment(), 3);
+    TIBDatabase database(db->ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);
     TIBTransaction transaction(database);
     TIBTable table(database, transaction, "PRODUTO", 2);
     TIntegerField codigo(table, "CODIGO");

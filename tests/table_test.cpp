@@ -25,7 +25,7 @@ struct TProdutoComponents
 {
     explicit TProdutoComponents(const std::string& databaseName, unsigned bufferChunks = 1000,
                                 unsigned writeGroupRows = 1)
-        : database(databaseName, LoginParamsFromEnvironment(), 3),
+        : database(databaseName, LoginParamsFromEnvironment(), CurrentSqlDialect),
           table(database, transaction, "PRODUTO", bufferChunks, writeGroupRows)
     {
     }
@@ -501,7 +501,7 @@ TEST_F(ProdutoTable, ComponentsCanBeDestroyedInAnyOrder)
         SCOPED_TRACE("destroyed: " + trace);
         db.ExecuteScript("UPDATE PRODUTO SET CODIGOBARRA = '" + Placeholder + "';\n");
 
-        auto database = std::make_unique<TIBDatabase>(db.ConnectionName(), LoginParamsFromEnvironment(), 3);
+        auto database = std::make_unique<TIBDatabase>(db.ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);
         auto transaction = std::make_unique<TIBTransaction>(*database);
         auto table = std::make_unique<TIBTable>(*database, *transaction, "PRODUTO");
         auto codigo = std::make_unique<TIntegerField>(*table, "CODIGO");
@@ -540,8 +540,8 @@ TEST_F(ProdutoTable, ComponentsCanBeDestroyedInAnyOrder)
 // when its own connection goes.
 TEST_F(ProdutoTable, TheTransactionMustWorkOnTheTablesDatabase)
 {
-    TIBDatabase first(db.ConnectionName(), LoginParamsFromEnvironment(), 3);
-    TIBDatabase second(db.ConnectionName(), LoginParamsFromEnvironment(), 3);
+    TIBDatabase first(db.ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);
+    TIBDatabase second(db.ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);
     TIBTransaction transaction(second);
     EXPECT_THROW(TIBTable(first, transaction, "PRODUTO"), std::logic_error);
 }

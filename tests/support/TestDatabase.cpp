@@ -89,7 +89,7 @@ TTestDatabase TTestDatabase::CreateOnServer(const std::filesystem::path& file)
 TTestDatabase TTestDatabase::Create(const std::string& connectionName)
 {
     FbStatus status;
-    auto dpb = ConnectionParameterBlock(LoginParamsFromEnvironment(), 3);
+    auto dpb = ConnectionParameterBlock(LoginParamsFromEnvironment(), CurrentSqlDialect);
     dpb->insertInt(&status, isc_dpb_page_size, 8192);
     FbRef<IProvider> provider(FbClient::Master().getDispatcher());
     FbRef<IAttachment> attachment(provider->createDatabase(&status, connectionName.c_str(),
@@ -150,7 +150,7 @@ void TTestDatabase::ExecuteScript(const std::string& script) const
             session.transaction->commitRetaining(&status);
             continue;
         }
-        session.Attachment().execute(&status, session.transaction.get(), 0, statement.c_str(), 3, nullptr, nullptr,
+        session.Attachment().execute(&status, session.transaction.get(), 0, statement.c_str(), CurrentSqlDialect, nullptr, nullptr,
                                     nullptr, nullptr);
     }
     session.Commit();
@@ -170,7 +170,7 @@ std::vector<TRow> TTestDatabase::Query(const std::string& sql) const
 {
     TSession session(connectionName_);
     FbStatus status;
-    FbRef<IStatement> statement(session.Attachment().prepare(&status, session.transaction.get(), 0, sql.c_str(), 3,
+    FbRef<IStatement> statement(session.Attachment().prepare(&status, session.transaction.get(), 0, sql.c_str(), CurrentSqlDialect,
                                                             IStatement::PREPARE_PREFETCH_METADATA));
     FbRef<IMessageMetadata> declared(statement->getOutputMetadata(&status));
     const unsigned count = declared->getCount(&status);

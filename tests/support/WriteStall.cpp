@@ -26,7 +26,7 @@ TWriteStall::TWriteStall(const TTestDatabase& db, long update, std::function<voi
     holder_.Open();
     holding_.StartTransaction();
     FbStatus status;
-    holder_.Handle()->execute(&status, holding_.Handle(), 0, "UPDATE STALL SET ID = ID", 3, nullptr, nullptr, nullptr,
+    holder_.Handle()->execute(&status, holding_.Handle(), 0, "UPDATE STALL SET ID = ID", CurrentSqlDialect, nullptr, nullptr, nullptr,
                               nullptr);
     SetSequence(db_, "G_STALL_AT", update_);
     watcher_ = std::thread([this] { Watch(); });
