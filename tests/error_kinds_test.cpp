@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ struct TOpenFailureCase
     std::function<std::string(const TTempDir&)> prepare;
     long code;
 };
+
+void PrintTo(const TOpenFailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 long OpenFailureCode(const std::string& databaseName, std::vector<std::string> params)
 {
