@@ -339,7 +339,8 @@ TEST_F(PressProgress, CancelCommitsAKeyOrderPrefixAndASecondPressFinishes)
         const auto target = LongCatalogueDatabase(std::string(c.name) + ".fdb");
         ASSERT_TRUE(ShowNewWindowOn(target));
         TWatcher watcher(*shell.form, [&](const TSnapshot& seen, Clock::duration since) {
-            if (!seen.dialogVisible || since < std::chrono::milliseconds(700))
+            // Once some rows are written, so the prefix checked is never empty.
+            if (!seen.dialogVisible || since < std::chrono::milliseconds(700) || shell.form->Produto.RowsWritten() == 0)
                 return false;
             c.cancel(*shell.form);
             return true;
@@ -444,7 +445,8 @@ TEST_F(PressProgress, ClosingTheWindowDuringAPassEndsTheProgramWithTheWrittenRow
     bool closedDuringPass = false;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (!Look(*shell.form).dialogVisible)
+        // Once some rows are written, so the rows found durable are never none.
+        if (!Look(*shell.form).dialogVisible || shell.form->Produto.RowsWritten() == 0)
             return;
         closer.stop();
         closedDuringPass = true;
