@@ -238,6 +238,19 @@ long GivenBarcodes(const std::vector<TRow>& rows)
 // Large enough for a pass of a few seconds with the embedded engine.
 constexpr int LongCatalogue = 30000;
 
+// A pass of the long catalogue cancelled midway: some products, not all,
+// got their barcodes, in key order; that is committed, and the one message
+// says how many.
+void ExpectCancelledAfterAPrefix(const TTestDatabase& db, const TRecordingMessageBoxes& boxes)
+{
+    const auto rows = CommittedCatalogue(db);
+    const long written = GivenBarcodes(rows);
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, PlaceholderRows(LongCatalogue));
+    EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{CancelledMessage(written)});
+    EXPECT_EQ(rows, CatalogueWithPrefixWritten(LongCatalogue, written));
+}
+
 class PressProgress : public testing::Test
 {
 protected:
@@ -350,12 +363,7 @@ TEST_F(PressProgress, CancelCommitsAKeyOrderPrefixAndASecondPressFinishes)
 
         ASSERT_TRUE(watcher.acted) << "the pass ended before the cancel";
         ASSERT_EQ(boxes.shown.size(), 1u) << testing::PrintToString(ShownTexts(boxes));
-        const auto rows = CommittedCatalogue(target);
-        const long written = GivenBarcodes(rows);
-        EXPECT_GT(written, 0);
-        EXPECT_LT(written, PlaceholderRows(LongCatalogue));
-        EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{CancelledMessage(written)});
-        EXPECT_EQ(rows, CatalogueWithPrefixWritten(LongCatalogue, written));
+        ExpectCancelledAfterAPrefix(target, boxes);
         EXPECT_TRUE(shell.form->Button1->isEnabled());
 
         boxes.shown.clear();
@@ -460,12 +468,7 @@ TEST_F(PressProgress, ClosingTheWindowDuringAPassEndsTheProgramWithTheWrittenRow
     ASSERT_TRUE(closedDuringPass);
     EXPECT_FALSE(shell.form->isVisible());
     shell.DestroyWindow();
-    const auto rows = CommittedCatalogue(db);
-    const long written = GivenBarcodes(rows);
-    EXPECT_GT(written, 0);
-    EXPECT_LT(written, PlaceholderRows(LongCatalogue));
-    EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{CancelledMessage(written)});
-    EXPECT_EQ(rows, CatalogueWithPrefixWritten(LongCatalogue, written));
+    ExpectCancelledAfterAPrefix(db, boxes);
 }
 
 // Another user's transaction with one product's row changed and not yet
