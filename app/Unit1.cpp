@@ -59,8 +59,9 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
       ProdutoCODIGOBARRA(Produto, "CODIGOBARRA", 13),
       press_(*this, *Button1,
              {[this] { return IBDatabase1.AttachingTo(); }, [this] { return Produto.RowsRead(); },
-              [this] { return Produto.RowsWritten(); }, [this] { IBDatabase1.CancelOperation(); }},
-             [this] { EndCancelledPress(); })
+              [this] { return Produto.RowsWritten(); }, [this] { IBDatabase1.CancelOperation(); },
+              [this] { IBDatabase1.AbandonConnection(); }, [this] { IBDatabase1.ClearPendingCancel(); }},
+             [this] { return EndCancelledPress(); }, [this] { application_.Terminate(); })
 {
     connect(Button1, &QPushButton::clicked, this, [this] { application_.HandleEvent([this] { Button1Clicked(); }); });
 }
@@ -92,8 +93,9 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::Button1Click(QObject* /*Sender*/)
 {
-    // The work runs off the window's thread; this returns once the press is over.
-    press_.Run([this] {
+    // The work runs off the window's thread; the user is told how it ended
+    // once the press is over.
+    const TPressOutcome outcome = press_.Run([this]() -> TPressOutcome {
         StartAfreshAfterALostConnectionOrAConflict();
 
         // The database named on the settings file's first line; an empty first
@@ -109,9 +111,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
                 // database, no client library, a refused login, no server.
                 if (IsCancellation(error))
                     throw;
-                application_.ShowMessage(InvalidDatabaseFileText(databaseName));
-                application_.Terminate();
-                return;
+                return {.message = InvalidDatabaseFileText(databaseName), .endsProgram = true};
             }
         }
 
@@ -143,16 +143,20 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         }
         IBTransaction1.CommitRetaining();
 
-        application_.ShowMessage(negativeCodes == 0 ? DoneText() : DoneWithNegativeCodesText(negativeCodes));
+        return {.message = negativeCodes == 0 ? DoneText() : DoneWithNegativeCodesText(negativeCodes)};
     });
+    if (!outcome.message.empty())
+        application_.ShowMessage(outcome.message);
+    if (outcome.endsProgram)
+        application_.Terminate();
 }
 
-void TForm1::EndCancelledPress()
+TPressOutcome TForm1::EndCancelledPress()
 {
     if (!Produto.Active())
-        return;
+        return {};
     IBTransaction1.CommitRetaining();
-    application_.ShowMessage(CancelledPressText(press_.RowsWritten(), PlaceholderBarcode));
+    return {.message = CancelledPressText(press_.RowsWritten(), PlaceholderBarcode)};
 }
 
 // A connection found lost is dropped with its transaction and the rows the

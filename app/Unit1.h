@@ -54,7 +54,7 @@ private:
     // A press cancelled by the user: what was written is committed and the
     // user is told how much. Cancelled before the table was opened, nothing
     // was written and nothing is said.
-    void EndCancelledPress();
+    TPressOutcome EndCancelledPress();
     // The click of Ok: Button1Click, noting whether it ended on an update conflict.
     void Button1Clicked();
     void StartAfreshAfterALostConnectionOrAConflict();

@@ -1,6 +1,12 @@
 #include "AttachAttempt.h"
 
+#include <atomic>
 #include <thread>
+
+namespace
+{
+std::atomic<int> abandonedStillAttaching = 0;
+}
 
 std::shared_ptr<TAttachAttempt> TAttachAttempt::Start(std::string databaseName, std::vector<std::byte> dpb)
 {
@@ -34,6 +40,7 @@ void TAttachAttempt::Attach()
         return;
     }
     lock.unlock();
+    --abandonedStillAttaching;
     if (attachment) {
         try {
             FbStatus status;
@@ -60,9 +67,15 @@ void TAttachAttempt::Abandon()
 {
     {
         std::lock_guard lock(guard_);
-        if (ended_)
+        if (ended_ || abandoned_)
             return;
         abandoned_ = true;
+        ++abandonedStillAttaching;
     }
     changed_.notify_all();
+}
+
+int TAttachAttempt::AbandonedStillAttaching()
+{
+    return abandonedStillAttaching.load();
 }

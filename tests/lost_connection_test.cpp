@@ -7,8 +7,15 @@
 #include "TestDatabase.h"
 #include "WriteStall.h"
 
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -146,6 +153,44 @@ TEST_F(LostConnection, AnAttachmentEndedByTheAdministratorIsReconnectedByTheNext
     PressRefusedAt(4);
     db->ExecuteScript("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"
                       " AND MON$SYSTEM_FLAG = 0;");
+    EXPECT_EQ(CommittedBarcodes(*db), Barcodes(false));
+
+    shell.PressOk();
+    EXPECT_EQ(ShownTexts(shell.Boxes()), std::vector<std::string>{"message: Acabou"});
+    EXPECT_EQ(CommittedBarcodes(*db), Barcodes(true));
+}
+
+TEST_F(LostConnection, CancelOnAFrozenLinkAbandonsTheConnectionAndTheNextPressStartsAfresh)
+{
+    // The link stops carrying packets while the fifth write waits: the
+    // server answers, the answer never arrives, nor does a cancel.
+    std::atomic<bool> frozen = false;
+    TWriteStall stall(*db, 5, [&] {
+        relay.Freeze();
+        frozen = true;
+    });
+    QElapsedTimer sinceCancel;
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        auto* dialog = shell.form->findChild<QDialog*>("progressDialog");
+        if (!frozen || !dialog || !dialog->isVisible() || sinceCancel.isValid())
+            return;
+        sinceCancel.start();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    canceller.start(20);
+
+    shell.PressOk();
+
+    ASSERT_TRUE(stall.ActionRan());
+    ASSERT_TRUE(sinceCancel.isValid()) << "the dialog never showed";
+    std::cout << "[ figure ] Esc on a frozen link: the box " << sinceCancel.elapsed() << " ms after it" << std::endl;
+    ExpectOnlyBox(shell, TBoxKind::Error,
+                  QString::fromUtf8("Cancelado: o banco de dados não respondeu, e a conexão foi abandonada. Os códigos de "
+                                    "barras gravados neste toque em Ok foram desfeitos; o próximo Ok recomeça."));
+    EXPECT_TRUE(shell.form->Button1->isEnabled());
+    shell.ForgetShown();
+    relay.Thaw();
     EXPECT_EQ(CommittedBarcodes(*db), Barcodes(false));
 
     shell.PressOk();

@@ -36,7 +36,9 @@ const std::string Usage =
     "  --version     mostra a vers\xE3o\n"
     "\n"
     "C\xF3" "digos de sa\xED" "da de --sem-janela: 0 terminou (\"Acabou\"); 2 o banco de dados\n"
-    "n\xE3o p\xF4" "de ser aberto; 1 outra falha. 64: argumento desconhecido.\n";
+    "n\xE3o p\xF4" "de ser aberto; 1 outra falha, ou a mensagem n\xE3o p\xF4" "de ser escrita;\n"
+    "130 e 143 interrompido por SIGINT (Ctrl+C) ou SIGTERM: o que foi gravado\n"
+    "fica. 64: argumento desconhecido.\n";
 
 TEST(UserTexts, AreTheBytesTheProgramHasAlwaysShown)
 {

@@ -65,6 +65,12 @@ std::string CancelledPressText(std::uint64_t written, std::string_view placehold
                   {Count(written), placeholder});
 }
 
+std::string ConnectionAbandonedText()
+{
+    return Filled("Cancelado: o banco de dados não respondeu, e a conexão foi abandonada. Os códigos de barras "
+                  "gravados neste toque em Ok foram desfeitos; o próximo Ok recomeça.");
+}
+
 std::string ProgressDialogCaption()
 {
     return Filled("Atualizando códigos de barras");
@@ -114,7 +120,9 @@ std::string UsageText()
                   "  --version     mostra a versão\n"
                   "\n"
                   "Códigos de saída de --sem-janela: 0 terminou (\"Acabou\"); 2 o banco de dados\n"
-                  "não pôde ser aberto; 1 outra falha. 64: argumento desconhecido.\n");
+                  "não pôde ser aberto; 1 outra falha, ou a mensagem não pôde ser escrita;\n"
+                  "130 e 143 interrompido por SIGINT (Ctrl+C) ou SIGTERM: o que foi gravado\n"
+                  "fica. 64: argumento desconhecido.\n");
 }
 
 std::string VersionText(std::string_view version)

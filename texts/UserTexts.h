@@ -23,6 +23,9 @@ std::string DoneWithNegativeCodesText(std::uint64_t negativeCodes);
 // A press cancelled once the table was open: what was written is kept, the
 // other products still hold the placeholder.
 std::string CancelledPressText(std::uint64_t written, std::string_view placeholder);
+// A cancel the database never answered (a frozen link, a stopped server):
+// the connection was cut, and the server undoes what the press wrote.
+std::string ConnectionAbandonedText();
 
 // ---- The progress dialog --------------------------------------------------
 

@@ -160,6 +160,16 @@ void TTcpRelay::Restore()
         throw std::runtime_error("the relay cannot listen on port " + std::to_string(port_) + " again");
 }
 
+void TTcpRelay::Freeze()
+{
+    Send(TCommand::Freeze);
+}
+
+void TTcpRelay::Thaw()
+{
+    Send(TCommand::Thaw);
+}
+
 void TTcpRelay::Send(TCommand command)
 {
     std::unique_lock lock(mutex_);
@@ -173,11 +183,14 @@ void TTcpRelay::Send(TCommand command)
 void TTcpRelay::Run()
 {
     std::list<TConnection> connections;
+    bool frozen = false;
     for (;;) {
         std::vector<pollfd> watched{{wakeRead_, POLLIN, 0}};
         if (listener_ >= 0)
             watched.push_back({listener_, POLLIN, 0});
         for (const auto& connection : connections) {
+            if (frozen)
+                break;
             for (const TDirection* direction : {&connection.up, &connection.down}) {
                 if (direction->pending.empty())
                     watched.push_back({direction->from, POLLIN, 0});
@@ -198,7 +211,9 @@ void TTcpRelay::Run()
         }
         bool quit = false;
         for (const TCommand command : commands) {
-            if (command == TCommand::Cut || command == TCommand::Quit) {
+            if (command == TCommand::Freeze || command == TCommand::Thaw) {
+                frozen = command == TCommand::Freeze;
+            } else if (command == TCommand::Cut || command == TCommand::Quit) {
                 connections.clear();
                 if (listener_ >= 0)
                     close(listener_);
@@ -230,6 +245,7 @@ void TTcpRelay::Run()
             else
                 connections.emplace_back(client, server);
         }
-        connections.remove_if([](TConnection& connection) { return !connection.up.Pump() || !connection.down.Pump(); });
+        if (!frozen)
+            connections.remove_if([](TConnection& connection) { return !connection.up.Pump() || !connection.down.Pump(); });
     }
 }

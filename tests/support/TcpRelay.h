@@ -12,6 +12,9 @@
 // closes every relayed connection and refuses new ones, as a server that
 // went down does; Restore() accepts again on the same port. One thread does
 // all the socket work, so Cut() and Restore() are done when they return.
+// Freeze() stops forwarding with every connection left open, as a link that
+// stops carrying packets (a VPN gone quiet, a server that stopped answering)
+// looks to the client; Thaw() forwards again.
 class TTcpRelay
 {
 public:
@@ -23,9 +26,11 @@ public:
     std::uint16_t Port() const { return port_; }
     void Cut();
     void Restore();
+    void Freeze();
+    void Thaw();
 
 private:
-    enum class TCommand { Cut, Restore, Quit };
+    enum class TCommand { Cut, Restore, Freeze, Thaw, Quit };
 
     void Send(TCommand command);
     void Run();
