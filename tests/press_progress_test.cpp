@@ -2,13 +2,13 @@
 // thread, a progress dialog tells what it is doing, and Cancelar stops it.
 
 #include "Ean13Check.h"
-#include "FbHandle.h"
-#include "IBDatabase.h"
+#include "OtherTransaction.h"
 #include "ProdutoRows.h"
 #include "ProgressDialog.h"
 #include "QStringPrinter.h"
 #include "RecordingMessageBoxes.h"
 #include "ShellUnderTest.h"
+#include "ShownBoxes.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 #include "Unit1.h"
@@ -40,14 +40,6 @@ using Clock = std::chrono::steady_clock;
 const std::string OtherBarcode = "7891234567895";
 const QString DialogCaption = QString::fromUtf8("Atualizando códigos de barras");
 const QString WaitingLine = QString::fromUtf8("Aguardando o banco de dados...");
-
-std::string CancelledMessage(long written)
-{
-    return "message: " + QString::fromUtf8("Cancelado: %1 código(s) de barras gravado(s). Os demais produtos "
-                                           "continuam com o código 0000000000000.")
-                             .arg(written)
-                             .toStdString();
-}
 
 // What the window and its progress dialog showed at one moment.
 struct TSnapshot
@@ -471,40 +463,6 @@ TEST_F(PressProgress, ClosingTheWindowDuringAPassEndsTheProgramWithTheWrittenRow
     ExpectCancelledAfterAPrefix(db, boxes);
 }
 
-// Another user's transaction with one product's row changed and not yet
-// committed, as a till holding the product open would have it.
-class TOtherUser
-{
-public:
-    TOtherUser(const std::string& databaseName, int codigo) : database_(databaseName, LoginParamsFromEnvironment())
-    {
-        database_.Open();
-        FbStatus status;
-        transaction_.Reset(database_.Handle()->startTransaction(&status, 0, nullptr));
-        const std::string sql = "UPDATE PRODUTO SET CODIGOBARRA = '" + OtherBarcode +
-                                "', NOME = 'alterado' WHERE CODIGO = " + std::to_string(codigo);
-        database_.Handle()->execute(&status, transaction_.get(), 0, sql.c_str(), CurrentSqlDialect, nullptr, nullptr, nullptr, nullptr);
-    }
-    ~TOtherUser()
-    {
-        if (transaction_)
-            End(false);
-    }
-    void End(bool commit)
-    {
-        FbStatus status;
-        if (commit)
-            transaction_->commit(&status);
-        else
-            transaction_->rollback(&status);
-        transaction_.Forget();
-    }
-
-private:
-    TIBDatabase database_;
-    FbRef<Firebird::ITransaction> transaction_;
-};
-
 struct HeldRowCase
 {
     const char* name;
@@ -543,7 +501,10 @@ TEST_F(PressProgress, ARowAnotherUserHoldsMakesThePassWaitUntilCancelled)
             return rows;
         };
         ASSERT_TRUE(ShowNewWindowOn(target));
-        std::optional<TOtherUser> other(std::in_place, target.ConnectionName(), 5);
+        // A till holding product 5 open: changed and not yet committed.
+        std::optional<TOtherTransaction> other(
+            std::in_place, target.ConnectionName(),
+            std::vector<std::string>{"UPDATE PRODUTO SET CODIGOBARRA = '" + OtherBarcode + "', NOME = 'alterado' WHERE CODIGO = 5"});
         TSnapshot waiting;
         bool rescued = false;
         TWatcher watcher(*shell.form, [&](const TSnapshot& seen, Clock::duration) {

@@ -10,8 +10,11 @@
 // so a test can take a server away from a client without stopping it:
 // "localhost/<Port()>:/path" reaches the server through the relay. Cut()
 // closes every relayed connection and refuses new ones, as a server that
-// went down does; Restore() accepts again on the same port. One thread does
-// all the socket work, so Cut() and Restore() are done when they return.
+// went down does; Restore() accepts again on the same port. Hold() leaves
+// new connections in the system's queue unanswered, as a server that does
+// not answer leaves a client's attach waiting; Restore() relays them then.
+// One thread does all the socket work, so Cut(), Hold() and Restore() are
+// done when they return.
 class TTcpRelay
 {
 public:
@@ -22,10 +25,11 @@ public:
 
     std::uint16_t Port() const { return port_; }
     void Cut();
+    void Hold();
     void Restore();
 
 private:
-    enum class TCommand { Cut, Restore, Quit };
+    enum class TCommand { Cut, Hold, Restore, Quit };
 
     void Send(TCommand command);
     void Run();
