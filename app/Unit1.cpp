@@ -87,7 +87,15 @@ void TForm1::Button1Click(QObject* /*Sender*/)
 
         // The database named on the settings file's first line; an empty first
         // line keeps the current name and lets the table connect.
-        const std::string databaseName = ReadTextFileFirstLine(SettingsFilePath());
+        std::string databaseName;
+        try {
+            databaseName = ReadTextFileFirstLine(SettingsFilePath(), [this] { press_.CheckCancelled(); });
+        } catch (const EFirstLineTooLong& tooLong) {
+            // No database has such a name: answered as a name that cannot be opened.
+            application_.ShowMessage(InvalidDatabaseFileTooLongNameText(tooLong.Start()));
+            application_.Terminate();
+            return;
+        }
         if (!databaseName.empty()) {
             IBDatabase1.SetDatabaseName(databaseName);
             try {
