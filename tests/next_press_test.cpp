@@ -17,9 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -268,64 +270,89 @@ std::vector<TCancelMoment> CancelMoments()
 // waiting until what made the moment last ends.
 constexpr std::chrono::seconds RescueAfter(60);
 
-TEST(PressAfterACancel, CarriesOnToAcabouWithEveryProductRightWhereverTheCancelLanded)
+class PressAfterACancel : public testing::TestWithParam<TCancelMoment>
 {
-    for (const TCancelMoment& moment : CancelMoments()) {
-        SCOPED_TRACE(moment.name);
-        if (moment.onServer)
-            REQUIRE_TEST_SERVER();
-        TTempDir dir;
-        TCurrentDirectory cwd(dir.Path());
-        const TTestDatabase db = NewDatabase(moment.onServer, dir / "produto.fdb");
-        db.ExecuteScript(moment.catalogue);
-        TTcpRelay relay;
-        const std::string name = moment.onServer ? "localhost/" + std::to_string(relay.Port()) + ":" +
-                                                       (dir / "produto.fdb").string()
-                                                 : db.ConnectionName();
-        WriteFile(dir / "tovarind.txt", name + "\r\n");
-        TMomentWorld world{db, relay, std::nullopt};
-        TShellUnderTest shell;
-        shell.form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.form.get()));
-        moment.prepare(world);
+};
 
-        bool cancelled = false;
-        bool rescued = false;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (cancelled || !moment.reached(*shell.form))
-                return;
-            cancelled = true;
-            moment.atCancel(world);
-            // Esc on the window, which the press takes as Cancelar.
-            QTest::keyClick(shell.form.get(), Qt::Key_Escape);
-        });
-        QTimer rescue;
-        rescue.setSingleShot(true);
-        QObject::connect(&rescue, &QTimer::timeout, [&] {
-            rescued = true;
-            moment.release(world);
-        });
-        watch.start(20);
-        rescue.start(RescueAfter);
-
-        shell.PressOk();
-        watch.stop();
-        rescue.stop();
-
-        ASSERT_TRUE(cancelled) << "the press ended before it reached the moment";
-        ASSERT_FALSE(rescued) << "the cancel did not end the moment";
-        moment.landed(*shell.form, ShownTexts(shell.Boxes()));
-        EXPECT_FALSE(shell.application.Terminated());
-        moment.release(world);
-        if (!shell.Shown().empty()) {
-            EXPECT_EQ(ShownTexts(shell.Boxes()), std::vector<std::string>{CancelledMessage(GivenBarcodes(db))});
-        }
-
-        shell.ForgetShown();
-        shell.PressOk();
-        ExpectOnlyBox(shell, TBoxKind::Message, "Acabou");
-        ExpectEveryProductWithItsBarcode(db, moment.products);
-    }
+void PrintTo(const TCancelMoment& moment, std::ostream* out)
+{
+    *out << moment.name;
 }
+
+TEST_P(PressAfterACancel, CarriesOnToAcabouWithEveryProductRight)
+{
+    const TCancelMoment& moment = GetParam();
+    if (moment.onServer)
+        REQUIRE_TEST_SERVER();
+    TTempDir dir;
+    TCurrentDirectory cwd(dir.Path());
+    const TTestDatabase db = NewDatabase(moment.onServer, dir / "produto.fdb");
+    db.ExecuteScript(moment.catalogue);
+    TTcpRelay relay;
+    const std::string name =
+        moment.onServer ? "localhost/" + std::to_string(relay.Port()) + ":" + (dir / "produto.fdb").string()
+                        : db.ConnectionName();
+    WriteFile(dir / "tovarind.txt", name + "\r\n");
+    TMomentWorld world{db, relay, std::nullopt};
+    TShellUnderTest shell;
+    shell.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.form.get()));
+    moment.prepare(world);
+
+    bool cancelled = false;
+    bool rescued = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (cancelled || !moment.reached(*shell.form))
+            return;
+        cancelled = true;
+        moment.atCancel(world);
+        // Esc on the window, which the press takes as Cancelar.
+        QTest::keyClick(shell.form.get(), Qt::Key_Escape);
+    });
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [&] {
+        rescued = true;
+        moment.release(world);
+    });
+    watch.start(20);
+    rescue.start(RescueAfter);
+
+    shell.PressOk();
+    watch.stop();
+    rescue.stop();
+
+    ASSERT_TRUE(cancelled) << "the press ended before it reached the moment";
+    ASSERT_FALSE(rescued) << "the cancel did not end the moment";
+    moment.landed(*shell.form, ShownTexts(shell.Boxes()));
+    EXPECT_FALSE(shell.application.Terminated());
+    moment.release(world);
+    if (!shell.Shown().empty()) {
+        EXPECT_EQ(ShownTexts(shell.Boxes()), std::vector<std::string>{CancelledMessage(GivenBarcodes(db))});
+    }
+
+    shell.ForgetShown();
+    shell.PressOk();
+    ExpectOnlyBox(shell, TBoxKind::Message, "Acabou");
+    ExpectEveryProductWithItsBarcode(db, moment.products);
+}
+
+// "the connect" runs as Moment_TheConnect.
+std::string MomentName(const testing::TestParamInfo<TCancelMoment>& info)
+{
+    std::string name;
+    bool upper = true;
+    for (const char* c = info.param.name; *c; ++c) {
+        if (*c == ' ') {
+            upper = true;
+            continue;
+        }
+        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        upper = false;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moment, PressAfterACancel, testing::ValuesIn(CancelMoments()), MomentName);
 }
