@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 
 namespace
 {
@@ -63,17 +62,7 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
               [this] { IBDatabase1.AbandonConnection(); }, [this] { IBDatabase1.ClearPendingCancel(); }},
              [this] { return EndCancelledPress(); }, [this] { application_.Terminate(); })
 {
-    connect(Button1, &QPushButton::clicked, this, [this] { application_.HandleEvent([this] { Button1Clicked(); }); });
-}
-
-void TForm1::Button1Clicked()
-{
-    try {
-        Button1Click(Button1);
-    } catch (const EIBError& error) {
-        updateConflictEndedLastPress_ = error.UpdateConflict();
-        throw;
-    }
+    connect(Button1, &QPushButton::clicked, this, [this] { application_.HandleEvent([this] { Button1Click(Button1); }); });
 }
 
 TForm1::~TForm1() = default;
@@ -96,11 +85,17 @@ void TForm1::Button1Click(QObject* /*Sender*/)
     // The work runs off the window's thread; the user is told how it ended
     // once the press is over.
     const TPressOutcome outcome = press_.Run([this]() -> TPressOutcome {
-        StartAfreshAfterALostConnectionOrAConflict();
+        ReadTheTableAfresh();
 
         // The database named on the settings file's first line; an empty first
         // line keeps the current name and lets the table connect.
-        const std::string databaseName = ReadTextFileFirstLine(SettingsFilePath());
+        std::string databaseName;
+        try {
+            databaseName = ReadTextFileFirstLine(SettingsFilePath(), [this] { press_.CheckCancelled(); });
+        } catch (const EFirstLineTooLong& tooLong) {
+            // No database has such a name: answered as a name that cannot be opened.
+            return {.message = InvalidDatabaseFileTooLongNameText(tooLong.Start()), .endsProgram = true};
+        }
         if (!databaseName.empty()) {
             IBDatabase1.SetDatabaseName(databaseName);
             try {
@@ -159,18 +154,20 @@ TPressOutcome TForm1::EndCancelledPress()
     return {.message = CancelledPressText(press_.RowsWritten(), PlaceholderBarcode)};
 }
 
-// A connection found lost is dropped with its transaction and the rows the
+// Every press answers for the table as it is when the press starts. A
+// connection found lost is dropped with its transaction and the rows the
 // table held (the server has rolled back what was written in it), so this
-// press connects as a first press does. After a press that ended on an
-// update conflict, what was written is committed and the table is read anew
-// in a new transaction, where the other user's change is seen: trying the
-// row again in the old one could never succeed.
-void TForm1::StartAfreshAfterALostConnectionOrAConflict()
+// press connects as a first press does. Otherwise what the last press wrote
+// is committed, which closes the table: this press reads it anew in a new
+// transaction. The transaction is a snapshot, so going on in the old one
+// would show neither the rows other users added or changed since, nor, after
+// an update conflict, the other user's value; and a read cancelled or failed
+// in it must not outlive its press.
+void TForm1::ReadTheTableAfresh()
 {
-    const bool afterConflict = std::exchange(updateConflictEndedLastPress_, false);
     if (IBDatabase1.DropIfLost())
         return;
-    if (afterConflict && IBTransaction1.InTransaction())
+    if (IBTransaction1.InTransaction())
         IBTransaction1.Commit();
 }
 

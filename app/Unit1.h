@@ -55,12 +55,9 @@ private:
     // user is told how much. Cancelled before the table was opened, nothing
     // was written and nothing is said.
     TPressOutcome EndCancelledPress();
-    // The click of Ok: Button1Click, noting whether it ended on an update conflict.
-    void Button1Clicked();
-    void StartAfreshAfterALostConnectionOrAConflict();
+    void ReadTheTableAfresh();
 
     bool placed_ = false;
-    bool updateConflictEndedLastPress_ = false;
     // Last member: gone before the components it works on.
     TBackgroundPress press_;
 };

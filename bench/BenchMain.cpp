@@ -219,7 +219,8 @@ void PrintTable(const std::vector<std::pair<TMeasurement, TResult>>& results)
     for (const auto& [measurement, result] : results) {
         const double ours = Median(result.ours);
         if (measurement.walkAlone) {
-            std::printf("| %s: %.0f rows read, nothing to write, %.0f requests | | %.2f s | | no target |\n",
+            std::printf("| %s: %.0f rows read, nothing to write, %.0f requests over both presses | | %.2f s | | "
+                        "no target |\n",
                         measurement.label.c_str(), result.lastOurs.at("cached_rows"), Median(result.ourRequests),
                         ours);
             continue;
@@ -228,10 +229,11 @@ void PrintTable(const std::vector<std::pair<TMeasurement, TResult>>& results)
         std::printf("| %s | %.2f s | %.2f s | %.2f | <= %.2f %s |\n", measurement.label.c_str(), reference, ours,
                     ours / reference, measurement.target, Verdict(ours / reference <= measurement.target));
     }
+    // The second press reads the whole table anew, as every press does, and
+    // finds nothing left to write.
     for (const auto& [measurement, result] : results) {
-        const double second = Median(result.secondPress) * 1000;
-        std::printf("| second press, %s, %.0f cached rows | | %.1f ms | | <= 50 ms %s |\n", measurement.label.c_str(),
-                    result.lastOurs.at("cached_rows"), second, Verdict(second <= 50));
+        std::printf("| second press, %s: %.0f rows read anew, nothing to write | | %.2f s | | no target |\n",
+                    measurement.label.c_str(), result.lastOurs.at("cached_rows"), Median(result.secondPress));
     }
     for (const auto& [measurement, result] : results) {
         if (measurement.walkAlone)

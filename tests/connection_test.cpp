@@ -112,19 +112,20 @@ TEST_F(Connection, ADatabaseThatCannotBeOpenedIsReportedAndTheProgramEnds)
     }
 }
 
-TEST_F(Connection, ASecondPressWithTheSameLineKeepsTheConnectionAndTransaction)
+// The transaction is not kept: every press reads the table in a new one,
+// which sees what other users committed since the last press.
+TEST_F(Connection, ASecondPressWithTheSameLineKeepsTheConnection)
 {
     auto db = ProductDatabase(dir / "a.fdb", -3);
     Settings(db.ConnectionName() + "\n");
     shell.PressOk();
     ASSERT_TRUE(shell.form->IBDatabase1.Connected());
     const auto* attachment = shell.form->IBDatabase1.Handle();
-    const auto* transaction = shell.form->IBTransaction1.Handle();
 
     shell.PressOk();
 
     EXPECT_EQ(shell.form->IBDatabase1.Handle(), attachment);
-    EXPECT_EQ(shell.form->IBTransaction1.Handle(), transaction);
+    EXPECT_TRUE(shell.form->IBTransaction1.InTransaction());
     ASSERT_EQ(shell.Shown().size(), 2u);
     for (const auto& shown : shell.Shown())
         EXPECT_EQ(shown.text, QString::fromUtf8("Acabou\n1 produto(s) com código negativo ficaram sem código de barras."));

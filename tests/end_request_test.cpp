@@ -4,7 +4,7 @@
 // pressed with xdotool, then a real SIGTERM or SIGINT sent to it or its
 // window closed; and the same program run from a script (--sem-janela).
 
-#include "OtherUser.h"
+#include "OtherTransaction.h"
 #include "ProdutoRows.h"
 #include "SilentServer.h"
 #include "TcpRelay.h"
@@ -280,7 +280,10 @@ protected:
                           "  END\n"
                           "END^\n"
                           "SET TERM ;^\n");
-        other.emplace(db->ConnectionName(), HeldCodigo, "7891234567895");
+        // A till holding the product open: changed and not yet committed.
+        other.emplace(db->ConnectionName(),
+                      std::vector<std::string>{"UPDATE PRODUTO SET NOME = 'alterado' WHERE CODIGO = " +
+                                               std::to_string(HeldCodigo)});
     }
 
     // Once the pass has reached the held row: every update before it tried.
@@ -307,7 +310,7 @@ protected:
     static constexpr int HeldCodigo = 2500;
 
     std::optional<TTestDatabase> db;
-    std::optional<TOtherUser> other;
+    std::optional<TOtherTransaction> other;
 };
 
 enum class TEnd { Sigterm, Sigint, WindowClosed };

@@ -42,11 +42,13 @@ protected:
         return "localhost/" + std::to_string(relay.Port()) + ":" + (dir / "produto.fdb").string();
     }
 
-    static std::vector<TRow> Barcodes(bool written)
+    static std::vector<TRow> Barcodes(bool written) { return FirstBarcodes(written ? Rows : 0); }
+    // The first `written` products with their barcodes, the others without.
+    static std::vector<TRow> FirstBarcodes(long written)
     {
         std::vector<TRow> rows;
         for (int codigo = 1; codigo <= Rows; ++codigo)
-            rows.push_back({std::to_string(codigo), "1", written ? ExpectedBarcode(codigo) : Placeholder});
+            rows.push_back({std::to_string(codigo), "1", codigo <= written ? ExpectedBarcode(codigo) : Placeholder});
         return rows;
     }
 
@@ -72,6 +74,9 @@ struct TLoss
     long refusedUpdate;  // refused on a first press; 0 for none
     long cutDuring;      // the server goes while this update waits on it; 0: between two presses
     bool serverIsBack;   // by the next press
+    // Durable when the server goes: a press that reaches the server first
+    // commits what the refused press wrote before it.
+    long committedBeforeTheCut;
 };
 
 void PrintTo(const TLoss& loss, std::ostream* out)
@@ -97,8 +102,9 @@ TEST_P(ServerGoes, TheNextPressStartsAfreshAndNoWriteOfTheLostTransactionIsKept)
         relay.Cut();
     }
     shell.ForgetShown();
-    // Whatever was written went with the server's end of the connection.
-    EXPECT_EQ(CommittedBarcodes(*db), Barcodes(false));
+    // Whatever the lost transaction had written went with the server's end
+    // of the connection.
+    EXPECT_EQ(CommittedBarcodes(*db), FirstBarcodes(loss.committedBeforeTheCut));
     const long updatesBefore = UpdatesTried(*db);
 
     if (loss.serverIsBack) {
@@ -107,15 +113,16 @@ TEST_P(ServerGoes, TheNextPressStartsAfreshAndNoWriteOfTheLostTransactionIsKept)
         EXPECT_EQ(ShownTexts(shell.Boxes()), std::vector<std::string>{"message: Acabou"});
         EXPECT_FALSE(shell.application.Terminated());
         EXPECT_EQ(CommittedBarcodes(*db), Barcodes(true));
-        // Every row written again, those of the lost transaction included.
-        EXPECT_EQ(UpdatesTried(*db), updatesBefore + Rows);
+        // Every row not yet durable written again, those of the lost
+        // transaction included.
+        EXPECT_EQ(UpdatesTried(*db), updatesBefore + Rows - loss.committedBeforeTheCut);
         return;
     }
 
     shell.PressOk();
     ExpectEndedOnAnInvalidFile(shell, ThroughRelay());
     shell.DestroyWindow();
-    EXPECT_EQ(CommittedBarcodes(*db), Barcodes(false));
+    EXPECT_EQ(CommittedBarcodes(*db), FirstBarcodes(loss.committedBeforeTheCut));
 
     // Started again once the server is back, the program does the whole job.
     relay.Restore();
@@ -127,12 +134,12 @@ TEST_P(ServerGoes, TheNextPressStartsAfreshAndNoWriteOfTheLostTransactionIsKept)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServerGoes,
-    testing::Values(TLoss{"DuringAWrite_BackByTheNextPress", 0, 5, true},
-                    TLoss{"DuringAWrite_StillDownAtTheNextPress", 0, 5, false},
-                    TLoss{"DuringTheRetryOfARefusedWrite_BackByTheNextPress", 4, 5, true},
-                    TLoss{"DuringTheRetryOfARefusedWrite_StillDownAtTheNextPress", 4, 5, false},
-                    TLoss{"AfterARefusedWrite_BackByTheNextPress", 4, 0, true},
-                    TLoss{"AfterARefusedWrite_StillDownAtTheNextPress", 4, 0, false}),
+    testing::Values(TLoss{"DuringAWrite_BackByTheNextPress", 0, 5, true, 0},
+                    TLoss{"DuringAWrite_StillDownAtTheNextPress", 0, 5, false, 0},
+                    TLoss{"DuringTheRetryOfARefusedWrite_BackByTheNextPress", 4, 5, true, 3},
+                    TLoss{"DuringTheRetryOfARefusedWrite_StillDownAtTheNextPress", 4, 5, false, 3},
+                    TLoss{"AfterARefusedWrite_BackByTheNextPress", 4, 0, true, 0},
+                    TLoss{"AfterARefusedWrite_StillDownAtTheNextPress", 4, 0, false, 0}),
     [](const testing::TestParamInfo<TLoss>& info) { return std::string(info.param.name); });
 
 TEST_F(LostConnection, AServerRestartedBetweenTwoPassesIsReconnectedByTheNextPress)

@@ -2,12 +2,13 @@
 // thread, a progress dialog tells what it is doing, and Cancelar stops it.
 
 #include "Ean13Check.h"
-#include "OtherUser.h"
+#include "OtherTransaction.h"
 #include "ProdutoRows.h"
 #include "ProgressDialog.h"
 #include "QStringPrinter.h"
 #include "RecordingMessageBoxes.h"
 #include "ShellUnderTest.h"
+#include "ShownBoxes.h"
 #include "SilentServer.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
@@ -36,14 +37,6 @@ using Clock = std::chrono::steady_clock;
 const std::string OtherBarcode = "7891234567895";
 const QString DialogCaption = QString::fromUtf8("Atualizando códigos de barras");
 const QString WaitingLine = QString::fromUtf8("Aguardando o banco de dados...");
-
-std::string CancelledMessage(long written)
-{
-    return "message: " + QString::fromUtf8("Cancelado: %1 código(s) de barras gravado(s). Os demais produtos "
-                                           "continuam com o código 0000000000000.")
-                             .arg(written)
-                             .toStdString();
-}
 
 // What the window and its progress dialog showed at one moment.
 struct TSnapshot
@@ -473,7 +466,10 @@ TEST_F(PressProgress, ARowAnotherUserHoldsMakesThePassWaitUntilCancelled)
             return rows;
         };
         ASSERT_TRUE(ShowNewWindowOn(target));
-        std::optional<TOtherUser> other(std::in_place, target.ConnectionName(), 5, OtherBarcode);
+        // A till holding product 5 open: changed and not yet committed.
+        std::optional<TOtherTransaction> other(
+            std::in_place, target.ConnectionName(),
+            std::vector<std::string>{"UPDATE PRODUTO SET CODIGOBARRA = '" + OtherBarcode + "', NOME = 'alterado' WHERE CODIGO = 5"});
         TSnapshot waiting;
         bool rescued = false;
         TWatcher watcher(*shell.form, [&](const TSnapshot& seen, Clock::duration) {

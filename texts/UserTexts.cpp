@@ -49,6 +49,13 @@ std::string InvalidDatabaseFileText(std::string_view databaseName)
     return Filled("O arquivo %1 é inválido", {databaseName});
 }
 
+std::string InvalidDatabaseFileTooLongNameText(std::string_view name)
+{
+    // Enough to recognise the line by, and a box still fits on the screen.
+    constexpr std::size_t ShownCharacters = 260;
+    return Filled("O arquivo %1… é inválido", {name.substr(0, ShownCharacters)});
+}
+
 std::string DoneText()
 {
     return Filled("Acabou");

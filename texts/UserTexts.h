@@ -16,6 +16,9 @@ std::string OkButtonText();
 // The database named in the settings file could not be opened; the program
 // then ends.
 std::string InvalidDatabaseFileText(std::string_view databaseName);
+// The same for a first line too long to be a database name, shown by its
+// first characters only.
+std::string InvalidDatabaseFileTooLongNameText(std::string_view name);
 // The pass reached the end of the table.
 std::string DoneText();
 // The same, with products whose negative code left them with the placeholder.

@@ -153,6 +153,11 @@ void TTcpRelay::Cut()
     Send(TCommand::Cut);
 }
 
+void TTcpRelay::Hold()
+{
+    Send(TCommand::Hold);
+}
+
 void TTcpRelay::Restore()
 {
     Send(TCommand::Restore);
@@ -184,9 +189,10 @@ void TTcpRelay::Run()
 {
     std::list<TConnection> connections;
     bool frozen = false;
+    bool held = false;
     for (;;) {
         std::vector<pollfd> watched{{wakeRead_, POLLIN, 0}};
-        if (listener_ >= 0)
+        if (listener_ >= 0 && !held)
             watched.push_back({listener_, POLLIN, 0});
         for (const auto& connection : connections) {
             if (frozen)
@@ -219,9 +225,13 @@ void TTcpRelay::Run()
                     close(listener_);
                 listener_ = -1;
                 quit = quit || command == TCommand::Quit;
-            } else if (listener_ < 0) {
+            } else if (command == TCommand::Hold) {
+                held = true;
+            } else {
+                held = false;
                 try {
-                    listener_ = Listen(port_);
+                    if (listener_ < 0)
+                        listener_ = Listen(port_);
                 } catch (const std::system_error&) {
                     restoreFailed_ = true;
                 }
@@ -235,7 +245,7 @@ void TTcpRelay::Run()
         if (quit)
             return;
 
-        while (listener_ >= 0) {
+        while (listener_ >= 0 && !held) {
             const int client = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (client < 0)
                 break;
