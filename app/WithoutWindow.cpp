@@ -5,11 +5,14 @@
 #include "CommandLine.h"
 #include "Cp1252.h"
 #include "TerminalMessageBoxes.h"
+#include "TerminalText.h"
 #include "Unit1.h"
 
 #include <QApplication>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -22,6 +25,16 @@ void DropQtNotes(QtMsgType type, const QMessageLogContext& context, const QStrin
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
         qtHandler(type, context, message);
+}
+
+// One CODIGO a line on standard output, after the message.
+void PrintCodes(const std::vector<std::int32_t>& codes)
+{
+    QString lines;
+    for (std::int32_t code : codes)
+        lines += QString::number(code) + u'\n';
+    if (!lines.isEmpty())
+        WriteTerminalText(stdout, lines);
 }
 }
 
@@ -40,6 +53,9 @@ int RunWithoutWindow(int argc, char* argv[])
     {
         TForm1 Form1(application);
         Form1.Button1->click();
+        // A script gets every product the message could only begin to list.
+        if (!application.Terminated() && !boxes.ErrorShown())
+            PrintCodes(Form1.TakenBarcodeCodes());
         // Destroyed here as when the window closes: a transaction still
         // running is committed.
     }
