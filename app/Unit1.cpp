@@ -4,6 +4,7 @@
 #include "IBError.h"
 #include "ScreenPlacement.h"
 #include "SettingsFile.h"
+#include "TakenBarcodes.h"
 #include "UserTexts.h"
 #include "ui_Unit1.h"
 
@@ -111,9 +112,13 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         }
 
         // A product with a negative code keeps its placeholder: its stem would
-        // not be a barcode. The user is told how many were left so.
+        // not be a barcode. So does one whose barcode another product already
+        // holds: both would answer the scanner. The user is told of both.
         std::uint64_t negativeCodes = 0;
+        std::uint64_t takenBarcodeRows = 0;
+        takenBarcodeCodes_.clear();
         Produto.Open();
+        TTakenBarcodes takenBarcodes(IBDatabase1, IBTransaction1, GeneratedBarcode);
         Produto.First();
         while (!Produto.Eof()) {
             press_.CheckCancelled();
@@ -121,24 +126,24 @@ void TForm1::Button1Click(QObject* /*Sender*/)
                 const std::int32_t code = ProdutoCODIGO.AsInteger();
                 if (code < 0) {
                     ++negativeCodes;
+                } else if (const std::string barcode = GeneratedBarcode(code);
+                           takenBarcodes.HeldByAnotherProduct(barcode)) {
+                    ++takenBarcodeRows;
+                    if (takenBarcodeCodes_.empty() || takenBarcodeCodes_.back() != code)
+                        takenBarcodeCodes_.push_back(code);
                 } else {
                     Produto.Edit();
-                    // The check digit is computed from what the field holds,
-                    // so the stem goes through it first: the field's size cuts
-                    // what it stores. A 12-character stem in the 13-character
-                    // field is stored whole.
-                    ProdutoCODIGOBARRA.SetAsString("7" + FormatCodeMask(code));
-                    const std::string stem = ProdutoCODIGOBARRA.AsString();
-                    std::string checkDigit;
-                    DefineEAN13(stem, checkDigit);
-                    ProdutoCODIGOBARRA.SetAsString(stem + checkDigit);
+                    ProdutoCODIGOBARRA.SetAsString(barcode);
                 }
             }
             Produto.Next();
         }
         IBTransaction1.CommitRetaining();
 
-        return {.message = negativeCodes == 0 ? DoneText() : DoneWithNegativeCodesText(negativeCodes)};
+        std::string message = negativeCodes == 0 ? DoneText() : DoneWithNegativeCodesText(negativeCodes);
+        if (takenBarcodeRows != 0)
+            message += "\n" + TakenBarcodesLine(takenBarcodeRows, takenBarcodeCodes_);
+        return {.message = message};
     });
     if (!outcome.message.empty())
         application_.ShowMessage(outcome.message);
@@ -169,6 +174,16 @@ void TForm1::ReadTheTableAfresh()
         return;
     if (IBTransaction1.InTransaction())
         IBTransaction1.Commit();
+}
+
+std::string TForm1::GeneratedBarcode(std::int32_t code)
+{
+    // Twelve characters for every non-negative code; the 13-character field
+    // stores the whole barcode.
+    const std::string stem = "7" + FormatCodeMask(code);
+    std::string checkDigit;
+    DefineEAN13(stem, checkDigit);
+    return stem + checkDigit;
 }
 
 void TForm1::DefineEAN13(const std::string& code, std::string& result)

@@ -6,12 +6,15 @@
 #include "Cp1252.h"
 #include "EndRequests.h"
 #include "TerminalMessageBoxes.h"
+#include "TerminalText.h"
 #include "Unit1.h"
 
 #include <QApplication>
 
 #include <csignal>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -24,6 +27,16 @@ void DropQtNotes(QtMsgType type, const QMessageLogContext& context, const QStrin
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
         qtHandler(type, context, message);
+}
+
+// One CODIGO a line on standard output, after the message.
+// False when the list could not be written.
+bool PrintCodes(const std::vector<std::int32_t>& codes)
+{
+    QString lines;
+    for (std::int32_t code : codes)
+        lines += QString::number(code) + u'\n';
+    return lines.isEmpty() || WriteTerminalText(stdout, lines);
 }
 }
 
@@ -45,6 +58,7 @@ int RunWithoutWindow(int argc, char* argv[])
     TApplication application(ApplicationTitleFromFileName(ToCp1252(QCoreApplication::applicationFilePath())),
                              std::move(ownedBoxes));
     int endSignal = 0;
+    bool codesLost = false;
     {
         TForm1 Form1(application);
         // SIGINT or SIGTERM (Ctrl+C, timeout, kill) cancel the press as
@@ -56,6 +70,9 @@ int RunWithoutWindow(int argc, char* argv[])
             Form1.close();
         });
         Form1.Button1->click();
+        // A script gets every product the message could only begin to list.
+        if (endSignal == 0 && !application.Terminated() && !boxes.ErrorShown())
+            codesLost = !PrintCodes(Form1.TakenBarcodeCodes());
         // Destroyed here as when the window closes: a transaction still
         // running is committed.
     }
@@ -63,7 +80,7 @@ int RunWithoutWindow(int argc, char* argv[])
         return ExitStatus::EndRequested(endSignal);
     if (application.Terminated())
         return ExitStatus::InvalidDatabase;
-    if (boxes.ErrorShown() || boxes.MessageLost())
+    if (boxes.ErrorShown() || boxes.MessageLost() || codesLost)
         return ExitStatus::Failed;
     return ExitStatus::Done;
 }

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Reference.h"
+#include "TakenBarcodes.h"
 #include "Unit1.h"
 
 #include <chrono>
@@ -81,7 +82,17 @@ TFigures MeasureWindowPass(const std::string& connectionName, const std::string&
     if (lastText != "Acabou")
         throw std::runtime_error("second press ended with: " + lastText);
 
+    // What a later pass that meets a placeholder spends finding the barcodes
+    // other products hold, with every barcode this pass gave in range: more
+    // than the first pass spent, which had none there.
+    TTakenBarcodes taken(form.IBDatabase1, form.IBTransaction1, TForm1::GeneratedBarcode);
+    start = std::chrono::steady_clock::now();
+    taken.Read();
+    const double takenRead = Seconds(std::chrono::steady_clock::now() - start);
+
     return {{"seconds", firstPress},
+            {"taken_read_seconds", takenRead},
+            {"taken_rows_in_range", static_cast<double>(taken.RowsInRange())},
             {"second_press_seconds", secondPress},
             {"cached_rows", static_cast<double>(form.Produto.CachedRowCount())},
             {"cache_bytes", static_cast<double>(form.Produto.CachedBytes())},

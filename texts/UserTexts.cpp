@@ -66,6 +66,18 @@ std::string DoneWithNegativeCodesText(std::uint64_t negativeCodes)
     return Filled("Acabou\n%1 produto(s) com código negativo ficaram sem código de barras.", {Count(negativeCodes)});
 }
 
+std::string TakenBarcodesLine(std::uint64_t products, std::span<const std::int32_t> codigos)
+{
+    constexpr std::size_t Listed = 10;
+    std::string listed;
+    for (std::size_t i = 0; i < codigos.size() && i < Listed; ++i)
+        listed += (i == 0 ? "" : ", ") + std::to_string(codigos[i]);
+    if (codigos.size() > Listed)
+        listed += Filled(", …");
+    return Filled("%1 produto(s) ficaram sem código de barras: o código gerado já pertence a outro produto (CODIGO %2).",
+                  {Count(products), listed});
+}
+
 std::string CancelledPressText(std::uint64_t written, std::string_view placeholder)
 {
     return Filled("Cancelado: %1 código(s) de barras gravado(s). Os demais produtos continuam com o código %2.",
