@@ -132,7 +132,8 @@ private:
 };
 
 // Message boxes that also note whether the progress dialog was still up and
-// what it said last, at the moment each box was shown.
+// what it said last, at the moment each box was shown, and how many
+// snapshots a watcher had taken by then.
 class TBoxesWatchingTheDialog : public TRecordingMessageBoxes
 {
 public:
@@ -140,11 +141,15 @@ public:
     {
         if (form)
             atBox.push_back(Look(*form));
+        if (watcher)
+            snapshotsBeforeBox.push_back(watcher->snapshots.size());
         TRecordingMessageBoxes::ShowMessage(caption, text);
     }
 
     const TForm1* form = nullptr;
     std::vector<TSnapshot> atBox;
+    const TWatcher* watcher = nullptr;
+    std::vector<std::size_t> snapshotsBeforeBox;
 };
 
 // CODIGO 0 .. rows-1 in branch 1, named after their code; every tenth
@@ -286,16 +291,21 @@ TEST_F(PressProgress, TheWindowStaysAliveAndTheDialogCountsUpToTheTotals)
     shell.form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.form.get()));
     TWatcher watcher(*shell.form);
+    boxes.watcher = &watcher;
 
     watcher.Press();
 
     EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
     EXPECT_EQ(CommittedCatalogue(db), CatalogueWithPrefixWritten(LongCatalogue, PlaceholderRows(LongCatalogue)));
 
-    // The window's thread went on handling its timer all through the pass.
-    ASSERT_GE(watcher.snapshots.size(), 25u) << "the pass was too short to show anything";
+    // The window's thread went on handling its timer all through the pass,
+    // up to the box, which comes once the dialog and the wait cursor are gone.
+    ASSERT_EQ(boxes.snapshotsBeforeBox.size(), 1u);
+    const std::vector<TSnapshot> duringThePass(watcher.snapshots.begin(),
+                                               watcher.snapshots.begin() + boxes.snapshotsBeforeBox[0]);
+    ASSERT_GE(duringThePass.size(), 25u) << "the pass was too short to show anything";
     std::vector<std::pair<long, long>> counts;
-    for (const auto& seen : watcher.snapshots) {
+    for (const auto& seen : duringThePass) {
         EXPECT_FALSE(seen.okEnabled);
         EXPECT_TRUE(seen.waitCursor || seen.dialogVisible);
         if (!seen.dialogVisible)
