@@ -12,21 +12,18 @@ TTakenBarcodes::TTakenBarcodes(TIBDatabase& database, TIBTransaction& transactio
 
 bool TTakenBarcodes::HeldByAnotherProduct(std::string_view barcode)
 {
-    Read();
+    Read(barcode);
     return std::binary_search(held_.begin(), held_.end(), barcode);
 }
 
-void TTakenBarcodes::Read()
+void TTakenBarcodes::Read(std::string_view lowest)
 {
     if (read_)
         return;
-    // The generated barcodes follow the order of their codes: the fixed-width
-    // code comes after the same first digit.
-    const std::string lowest = barcodeFor_(0);
     const std::string highest = barcodeFor_(std::numeric_limits<std::int32_t>::max());
     TIBQuery inRange(database_, transaction_, "SELECT CODIGO, CODIGOBARRA FROM PRODUTO WHERE CODIGOBARRA BETWEEN ? AND ?",
                      {TIBQuery::TColumnKind::Integer, TIBQuery::TColumnKind::Text});
-    inRange.Open({lowest, highest});
+    inRange.Open({std::string(lowest), highest});
     while (inRange.Next()) {
         ++rowsInRange_;
         const std::string_view barcode = inRange.Text(1);

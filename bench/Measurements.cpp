@@ -82,12 +82,13 @@ TFigures MeasureWindowPass(const std::string& connectionName, const std::string&
     if (lastText != "Acabou")
         throw std::runtime_error("second press ended with: " + lastText);
 
-    // What a later pass that meets a placeholder spends finding the barcodes
-    // other products hold, with every barcode this pass gave in range: more
-    // than the first pass spent, which had none there.
+    // What a later pass spends finding the barcodes other products hold
+    // when the first placeholder it meets has the smallest code, the worst
+    // case: every barcode this pass gave is in range. A later pass whose new
+    // products have codes above the old ones reads none of them.
     TTakenBarcodes taken(form.IBDatabase1, form.IBTransaction1, TForm1::GeneratedBarcode);
     start = std::chrono::steady_clock::now();
-    taken.Read();
+    taken.Read(TForm1::GeneratedBarcode(0));
     const double takenRead = Seconds(std::chrono::steady_clock::now() - start);
 
     return {{"seconds", firstPress},
