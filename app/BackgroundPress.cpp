@@ -87,10 +87,9 @@ TPressOutcome TBackgroundPress::Run(const std::function<TPressOutcome()>& work)
 
         refresh.stop();
         showDialog.stop();
-        // The dialog goes before the user is told anything, having shown the
-        // true totals.
+        // The dialog goes (EndPress) before the user is told anything, having
+        // shown the true totals.
         dialog.Show(Progress());
-        dialog.hide();
     }
     if (closeRequested_) {
         window_.close();
@@ -153,9 +152,7 @@ TPressOutcome TBackgroundPress::Work(const std::function<TPressOutcome()>& work)
             throw;
     }
     StopCancelling();
-    TPressOutcome outcome = cancelled_();
-    outcome.cancelled = true;
-    return outcome;
+    return cancelled_();
 }
 
 void TBackgroundPress::StopCancelling()

@@ -12,8 +12,6 @@ struct TPressOutcome
     std::string message;
     // The database could not be opened: after the message the program ends.
     bool endsProgram = false;
-    // The user's cancel stopped the press.
-    bool cancelled = false;
 };
 
 // A press whose database did not answer a cancel: the connection was cut
