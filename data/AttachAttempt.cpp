@@ -40,16 +40,20 @@ void TAttachAttempt::Attach()
         return;
     }
     lock.unlock();
-    --abandonedStillAttaching;
     if (attachment) {
         try {
             FbStatus status;
             attachment->detach(&status);
             attachment.Forget();
         } catch (...) {
-            // Released below; the server drops the attachment.
         }
+        // Released here, the server drops it if the detach failed.
+        attachment.Reset();
     }
+    // Only now is the client library done with this thread: the last
+    // detach of an embedded database unloads the engine, which must not
+    // race the process's exit handling.
+    --abandonedStillAttaching;
 }
 
 FbRef<Firebird::IAttachment> TAttachAttempt::Wait()

@@ -29,7 +29,8 @@ public:
     // Any thread. Does nothing once the attempt has ended.
     void Abandon();
 
-    // Attempts abandoned whose attach has not returned yet, in the process.
+    // Attempts abandoned whose thread still works in the client library
+    // (attaching, or detaching what it attached too late), in the process.
     static int AbandonedStillAttaching();
 
 private:

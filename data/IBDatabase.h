@@ -102,9 +102,10 @@ constexpr int ConnectTimeoutSeconds = 30;
 FbRef<Firebird::IXpbBuilder> ConnectionParameterBlock(const std::vector<std::string>& params,
                                                       unsigned short sqlDialect);
 
-// True while an attach that was abandoned still waits for its server. The
-// client library's own exit handling waits for such an attach, so a process
-// that has finished its work should leave without it (see LeaveProcess).
+// True while an attach that was abandoned still waits for its server, or
+// detaches what it attached too late. The client library's own exit handling
+// waits for the one and races the other, so a process that has finished its
+// work should leave without it (see LeaveProcess).
 bool AbandonedAttachesPending();
 
 // The connection parameters from the environment: user_name from ISC_USER
