@@ -4,7 +4,6 @@
 #include "Cp1252.h"
 #include "ScreenPlacement.h"
 #include "UserTexts.h"
-#include "WindowThread.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -35,7 +34,7 @@ TApplication::TApplication(std::string title, std::unique_ptr<TMessageBoxes> box
 
 void TApplication::ShowMessage(const std::string& text)
 {
-    RunOnWindowThread([&] { boxes_->ShowMessage(FromCp1252(title_), FromCp1252(text)); });
+    boxes_->ShowMessage(FromCp1252(title_), FromCp1252(text));
 }
 
 void TApplication::ShowException(const std::exception& error)
@@ -63,8 +62,6 @@ void TApplication::ShowUnknownException() noexcept
 
 void TApplication::Terminate()
 {
-    RunOnWindowThread([this] {
     terminated_ = true;
     QCoreApplication::exit(0);
-    });
 }

@@ -37,8 +37,7 @@ public:
     // The caption of every box the application shows.
     const std::string& Title() const { return title_; }
 
-    // Texts are single-byte Windows-1252. ShowMessage and Terminate may be
-    // called from a press's worker thread: they run on the window's thread.
+    // Texts are single-byte Windows-1252. The window's thread only.
     void ShowMessage(const std::string& text);
     void ShowException(const std::exception& error);
 

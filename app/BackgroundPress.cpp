@@ -2,13 +2,17 @@
 
 #include "IBError.h"
 #include "ProgressDialog.h"
-#include "WindowThread.h"
+#include "UserTexts.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+#include <exception>
+#include <optional>
 #include <thread>
 
 namespace
@@ -19,22 +23,93 @@ constexpr auto DialogDelay = 500ms;
 constexpr auto RefreshInterval = 100ms;
 constexpr auto StillFor = 1s;       // no row moved: the database is making us wait
 constexpr auto CancelGrace = 100ms; // time the work gets to reach its next row
+// A cancel the database has not answered by then never will be: the link is
+// frozen or the server stopped. Short enough that an end request (logout,
+// shutdown) still ends the program within two seconds.
+constexpr auto AbandonAfter = 1500ms;
+}
+
+EConnectionAbandoned::EConnectionAbandoned() : std::runtime_error(ConnectionAbandonedText())
+{
 }
 
 TBackgroundPress::TBackgroundPress(QWidget& window, QWidget& okButton, TPressProbe probe,
-                                   std::function<void()> cancelled)
-    : window_(window), okButton_(okButton), probe_(std::move(probe)), cancelled_(std::move(cancelled))
+                                   std::function<TPressOutcome()> cancelled, std::function<void()> programEnds)
+    : window_(window), okButton_(okButton), probe_(std::move(probe)), cancelled_(std::move(cancelled)),
+      programEnds_(std::move(programEnds))
 {
 }
 
-void TBackgroundPress::Run(const std::function<void()>& work)
+TPressOutcome TBackgroundPress::Run(const std::function<TPressOutcome()>& work)
 {
     if (running_)
-        return;
+        return {};
+    std::optional<TPressOutcome> outcome;
+    std::exception_ptr failure;
+    {
+        // Whatever ends the press, a failure to start it included, the
+        // window is itself again.
+        const auto endPress = qScopeGuard([this] { EndPress(); });
+        BeginPress();
+        TProgressDialog& dialog = Dialog();
+
+        bool dialogShown = false;
+        QTimer showDialog;
+        showDialog.setSingleShot(true);
+        connect(&showDialog, &QTimer::timeout, &dialog, [&] {
+            dialog.Show(Progress());
+            dialog.show();
+            dialogShown = true;
+        });
+        QTimer refresh;
+        connect(&refresh, &QTimer::timeout, &dialog, [&] { Tick(dialog, dialogShown); });
+        showDialog.start(DialogDelay);
+        refresh.start(RefreshInterval);
+
+        std::atomic<bool> finished = false;
+        {
+            // Joined when this block ends, whatever way it ends.
+            std::jthread worker([&] {
+                try {
+                    outcome = Work(work);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                finished = true;
+                // Wakes the loop below.
+                QMetaObject::invokeMethod(&window_, [] {}, Qt::QueuedConnection);
+            });
+            // Not a QEventLoop: once the application is told to end, nested
+            // event loops return at once, and this one must not.
+            while (!finished)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+
+        refresh.stop();
+        showDialog.stop();
+        // The dialog goes (EndPress) before the user is told anything, having
+        // shown the true totals.
+        dialog.Show(Progress());
+    }
+    if (closeRequested_) {
+        window_.close();
+        programEnds_();
+    }
+    if (failure && abandoned_)
+        throw EConnectionAbandoned();
+    if (failure)
+        std::rethrow_exception(failure);
+    return *outcome;
+}
+
+void TBackgroundPress::BeginPress()
+{
     running_ = true;
     closeRequested_ = false;
     cancelRequested_ = false;
+    abandoned_ = false;
     ending_ = false;
+    cancelsSent_ = false;
     readAtStart_ = lastRead_ = probe_.rowsRead();
     writtenAtStart_ = lastWritten_ = probe_.rowsWritten();
     wasConnecting_ = false;
@@ -43,80 +118,51 @@ void TBackgroundPress::Run(const std::function<void()>& work)
     window_.setCursor(Qt::WaitCursor);
     okButton_.setEnabled(false);
     window_.installEventFilter(this);
-
-    TProgressDialog dialog(window_, [this] { Cancel(); });
-    bool dialogOver = false;
-    bool dialogShown = false;
-    const auto endDialog = [&] {
-        if (dialogOver)
-            return;
-        dialogOver = true;
-        dialog.Show(Progress());
-        dialog.hide();
-        window_.unsetCursor();
-    };
-    TBeforeWindowCalls dialogEndsBeforeBoxes(endDialog);
-    QTimer showDialog;
-    showDialog.setSingleShot(true);
-    connect(&showDialog, &QTimer::timeout, &dialog, [&] {
-        if (dialogOver)
-            return;
-        dialog.Show(Progress());
-        dialog.open();
-        dialogShown = true;
-    });
-    QTimer refresh;
-    connect(&refresh, &QTimer::timeout, &dialog, [&] { Tick(dialog, dialogShown && !dialogOver); });
-    showDialog.start(DialogDelay);
-    refresh.start(RefreshInterval);
-
-    std::atomic<bool> finished = false;
-    std::exception_ptr failure;
-    std::thread worker([&] {
-        failure = Work(work);
-        finished = true;
-        // Wakes the loop below.
-        QMetaObject::invokeMethod(&window_, [] {}, Qt::QueuedConnection);
-    });
-    // Not a QEventLoop: once the application is told to end (the "invalid
-    // file" path), nested event loops return at once.
-    while (!finished)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    worker.join();
-
-    refresh.stop();
-    showDialog.stop();
-    endDialog();
-    window_.removeEventFilter(this);
-    okButton_.setEnabled(true);
-    running_ = false;
-    if (closeRequested_)
-        window_.close();
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
-std::exception_ptr TBackgroundPress::Work(const std::function<void()>& work)
+void TBackgroundPress::EndPress()
+{
+    if (dialog_)
+        dialog_->hide();
+    window_.removeEventFilter(this);
+    window_.unsetCursor();
+    okButton_.setEnabled(true);
+    running_ = false;
+}
+
+TProgressDialog& TBackgroundPress::Dialog()
+{
+    if (!dialog_)
+        dialog_ = new TProgressDialog(window_, [this] { Cancel(); }); // owned by the window
+    dialog_->Restart();
+    return *dialog_;
+}
+
+TPressOutcome TBackgroundPress::Work(const std::function<TPressOutcome()>& work)
 {
     try {
-        work();
-        return nullptr;
+        TPressOutcome outcome = work();
+        StopCancelling();
+        return outcome;
     } catch (const std::exception& error) {
-        if (!IsCancellation(error))
-            return std::current_exception();
-    } catch (...) {
-        return std::current_exception();
+        // Only the user's cancel ends a press as cancelled: a cancel from
+        // elsewhere (an administrator, a server's time-out) is a failure
+        // like any other, and so is whatever follows an abandoned connection.
+        if (!cancelRequested_ || abandoned_ || !IsCancellation(error))
+            throw;
     }
-    {
-        std::lock_guard lock(endingGuard_);
-        ending_ = true;
-    }
-    try {
-        cancelled_();
-        return nullptr;
-    } catch (...) {
-        return std::current_exception();
-    }
+    StopCancelling();
+    return cancelled_();
+}
+
+void TBackgroundPress::StopCancelling()
+{
+    std::lock_guard lock(endingGuard_);
+    ending_ = true;
+    // A cancel that reached the engine as the last call ended would
+    // otherwise fail the next one: the ending's commit, or the next press.
+    if (cancelsSent_)
+        probe_.clearPendingCancel();
 }
 
 void TBackgroundPress::Cancel()
@@ -159,11 +205,20 @@ void TBackgroundPress::Tick(TProgressDialog& dialog, bool dialogShown)
     const TPressProgress progress = Progress();
     if (dialogShown)
         dialog.Show(progress);
-    if (!cancelRequested_ || TClock::now() - cancelledAt_ < CancelGrace)
+    if (!cancelRequested_)
         return;
+    const auto now = TClock::now();
     std::lock_guard lock(endingGuard_);
-    if (!ending_)
+    if (!ending_ && now - cancelledAt_ >= CancelGrace) {
         probe_.cancelDatabase();
+        cancelsSent_ = true;
+    }
+    // Rows that still move are the database answering; a commit or a write
+    // that hangs after the cancel is not.
+    if (!abandoned_ && now - std::max(cancelledAt_, lastMove_) >= AbandonAfter) {
+        abandoned_ = true;
+        probe_.abandonConnection();
+    }
 }
 
 bool TBackgroundPress::eventFilter(QObject* watched, QEvent* event)

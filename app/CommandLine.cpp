@@ -32,11 +32,9 @@ int RunWithArguments(TRunMode mode, int argc, char* argv[])
     case TRunMode::WithoutWindow:
         break;
     case TRunMode::Help:
-        WriteTerminalText(stdout, UsageText());
-        return ExitStatus::Done;
+        return WriteTerminalText(stdout, UsageText()) ? ExitStatus::Done : ExitStatus::Failed;
     case TRunMode::Version:
-        WriteTerminalText(stdout, VersionText(ATUALIZABARRAS_VERSION));
-        return ExitStatus::Done;
+        return WriteTerminalText(stdout, VersionText(ATUALIZABARRAS_VERSION)) ? ExitStatus::Done : ExitStatus::Failed;
     case TRunMode::Unknown:
         WriteTerminalText(stderr, UnrecognisedArgumentsText(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))));
         return ExitStatus::Usage;

@@ -12,6 +12,9 @@ constexpr int Done = 0;           // the pass ended ("Acabou")
 constexpr int Failed = 1;         // any other failure, shown as an error
 constexpr int InvalidDatabase = 2; // "O arquivo ... é inválido"
 constexpr int Usage = 64;         // an argument the program does not know
+// Ended by SIGINT (130) or SIGTERM (143), as shells report a signal: the
+// press was cancelled and what it wrote committed.
+constexpr int EndRequested(int signal) { return 128 + signal; }
 }
 
 // Carries out any mode but the window's (the caller opens that one) and

@@ -28,7 +28,7 @@ void TEndRequests::BlockInEveryThread()
         throw std::system_error(error, std::generic_category(), "pthread_sigmask");
 }
 
-TEndRequests::TEndRequests(std::function<void()> onRequest) : onRequest_(std::move(onRequest))
+TEndRequests::TEndRequests(std::function<void(int signal)> onRequest) : onRequest_(std::move(onRequest))
 {
     BlockInEveryThread(); // in case main did not; the waiter needs them blocked
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, sockets_) != 0)
@@ -56,7 +56,7 @@ void TEndRequests::Wait()
         int signal = 0;
         if (sigwait(&set, &signal) != 0 || std::atomic_ref(stopping_).load())
             return;
-        const char byte = 1;
+        const auto byte = static_cast<char>(signal);
         // A full socket already holds a request: nothing is lost by dropping this one.
         [[maybe_unused]] const auto written = ::write(sockets_[1], &byte, 1);
     }
@@ -65,7 +65,11 @@ void TEndRequests::Wait()
 void TEndRequests::Drain()
 {
     char bytes[64];
-    while (::read(sockets_[0], bytes, sizeof bytes) > 0) {
+    int signal = 0;
+    for (ssize_t got; (got = ::read(sockets_[0], bytes, sizeof bytes)) > 0;) {
+        if (signal == 0)
+            signal = bytes[0];
     }
-    onRequest_();
+    if (signal != 0)
+        onRequest_(signal);
 }

@@ -14,8 +14,9 @@
 // notifier watches. No signal handler runs at all, so the handlers the
 // Firebird client installs on its first attachment (which would shut the
 // connection down and lose the running transaction) never run either. The
-// request takes effect when the event loop next gets control, so a press of
-// Ok that is running finishes (or reaches a message box) first.
+// request reaches `onRequest` on the thread that made this object, through
+// its event loop, which a running press keeps going: the program's answer
+// is to cancel the press, commit and close, as closing the window does.
 class TEndRequests : public QObject
 {
 public:
@@ -23,7 +24,8 @@ public:
     // starts later: call it first in main, before Qt starts any thread.
     static void BlockInEveryThread();
 
-    explicit TEndRequests(std::function<void()> onRequest);
+    // `onRequest` gets the signal that asked, SIGTERM or SIGINT.
+    explicit TEndRequests(std::function<void(int signal)> onRequest);
     ~TEndRequests() override;
     TEndRequests(const TEndRequests&) = delete;
     TEndRequests& operator=(const TEndRequests&) = delete;
@@ -33,7 +35,7 @@ private:
     void Drain();
 
     int sockets_[2] = {-1, -1};
-    std::function<void()> onRequest_;
+    std::function<void(int signal)> onRequest_;
     QSocketNotifier* notifier_ = nullptr; // owned as a child
     bool stopping_ = false;               // read by the waiting thread after its wake-up
     std::thread waiter_;

@@ -27,7 +27,6 @@ TProgressDialog::TProgressDialog(QWidget& window, std::function<void()> cancel)
     text_->setObjectName(QStringLiteral("progressText"));
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     setWindowTitle(FromCp1252(ProgressDialogCaption()));
-    setWindowModality(Qt::WindowModal);
     // Three lines always, so the dialog keeps its size as the lines change.
     text_->setMinimumWidth(text_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 28);
     text_->setMinimumHeight(text_->fontMetrics().lineSpacing() * 3);
@@ -48,6 +47,11 @@ TProgressDialog::TProgressDialog(QWidget& window, std::function<void()> cancel)
 void TProgressDialog::Show(const TPressProgress& progress)
 {
     text_->setText(FromCp1252(ProgressLines(progress)));
+}
+
+void TProgressDialog::Restart()
+{
+    cancelButton_->setEnabled(true);
 }
 
 void TProgressDialog::reject()

@@ -22,16 +22,22 @@ struct TPressProgress
 // The dialog's lines, single-byte Windows-1252.
 std::string ProgressLines(const TPressProgress& progress);
 
-// The modal dialog over the window while a press works: what it is doing, a
-// busy bar (the number of products is not known without a count the pass
-// would wait for), and Cancelar. Cancelar, Esc and closing the dialog all
-// ask for the press to be cancelled; the dialog stays until the press ends.
+// The dialog over the window while a press works: what it is doing, a busy
+// bar (the number of products is not known without a count the pass would
+// wait for), and Cancelar. Cancelar, Esc and closing the dialog all ask for
+// the press to be cancelled; the dialog stays until the press ends.
+//
+// It does not block the window: the window's own close must reach the
+// press (a window blocked by a modal dialog drops the close the window
+// manager sends), and with Ok disabled the window takes nothing else.
 class TProgressDialog : public QDialog
 {
 public:
     TProgressDialog(QWidget& window, std::function<void()> cancel);
 
     void Show(const TPressProgress& progress);
+    // Ready for a new press: Cancelar can be pressed again.
+    void Restart();
     void reject() override;
 
 private:

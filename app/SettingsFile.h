@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // An input/output failure on a text file, with the run-time's classic code
 // and text (2 "File not found", 3 "Path not found", 5 "Access denied",
@@ -17,6 +20,22 @@ private:
     int errorCode_;
 };
 
+// The settings file's first line is longer than any database name: too
+// long to be one.
+class EFirstLineTooLong : public std::runtime_error
+{
+public:
+    explicit EFirstLineTooLong(std::string start)
+        : std::runtime_error("the settings file's first line is too long"), start_(std::move(start))
+    {
+    }
+    // The line's first bytes, as many as a line may have.
+    const std::string& Start() const { return start_; }
+
+private:
+    std::string start_;
+};
+
 // The settings file: "tovarind.txt" in the process's current directory (not
 // the program's folder), the platform's separator always appended.
 std::string SettingsFilePath();
@@ -25,18 +44,29 @@ std::string SettingsFilePath();
 // first LF; a CR is never part of it (before an LF it ends the line with it,
 // alone it is dropped and the line goes on). A UTF-8 byte-order mark at the
 // very start of the text is not part of it either. Nothing after the line
-// is kept, so a long tail costs no memory.
+// is kept, and of a line longer than MaxLineBytes no more than its start, so
+// neither a long tail nor a line without an end costs memory.
 class TFirstLineReader
 {
 public:
+    // Far above any database name: a longer first line is none.
+    static constexpr std::size_t MaxLineBytes = 64 * 1024;
+
     void Feed(std::string_view piece);
-    // True once the line's end was seen; later pieces change nothing.
-    bool Complete() const { return complete_; }
-    // The line so far; empty for an empty text.
+    // True once the line's end was seen, or once the line is known to be
+    // too long; later pieces change nothing.
+    bool Complete() const { return complete_ || TooLong(); }
+    bool TooLong() const;
+    // The line so far; empty for an empty text. Of a line too long, its
+    // first MaxLineBytes bytes.
     std::string Line() const;
 
 private:
-    std::string raw_; // bytes before the first LF, CRs included
+    std::size_t MarkBytes() const;
+
+    std::string kept_; // the line's bytes so far, CRs left out, a mark included
+    std::size_t seen_ = 0; // bytes fed before the line's end, CRs included
+    bool carriageReturnAtStart_ = false; // a CR among the text's first three bytes
     bool complete_ = false;
 };
 
@@ -44,5 +74,9 @@ private:
 std::string FirstLine(std::string_view text);
 
 // The first line of a text file, read through to its end without keeping
-// the rest; raises EInOutError when the file cannot be read.
-std::string ReadTextFileFirstLine(const std::string& path);
+// the rest; raises EInOutError when the file cannot be read and
+// EFirstLineTooLong, without reading on, past TFirstLineReader::MaxLineBytes.
+// A file that keeps the read waiting (a FIFO, a device) is waited for in
+// short slices, with checkCancelled called between them and between pieces:
+// it raises to end the read.
+std::string ReadTextFileFirstLine(const std::string& path, const std::function<void()>& checkCancelled = {});

@@ -4,7 +4,8 @@
 
 void TTerminalMessageBoxes::ShowMessage(const QString& /*caption*/, const QString& text)
 {
-    WriteTerminalText(stdout, text + u'\n');
+    if (!WriteTerminalText(stdout, text + u'\n'))
+        messageLost_ = true;
 }
 
 void TTerminalMessageBoxes::ShowError(const QString& /*caption*/, const QString& text)

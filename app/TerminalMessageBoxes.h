@@ -12,7 +12,10 @@ public:
     void ShowError(const QString& caption, const QString& text) override;
 
     bool ErrorShown() const { return errorShown_; }
+    // A message the script could not be given: standard output full or closed.
+    bool MessageLost() const { return messageLost_; }
 
 private:
     bool errorShown_ = false;
+    bool messageLost_ = false;
 };

@@ -2,14 +2,15 @@
 
 #include "Cp1252.h"
 
-void WriteTerminalText(std::FILE* stream, const QString& text)
+bool WriteTerminalText(std::FILE* stream, const QString& text)
 {
     const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    const auto size = static_cast<std::size_t>(bytes.size());
+    const bool written = std::fwrite(bytes.constData(), 1, size, stream) == size;
+    return std::fflush(stream) == 0 && written;
 }
 
-void WriteTerminalText(std::FILE* stream, const std::string& cp1252Text)
+bool WriteTerminalText(std::FILE* stream, const std::string& cp1252Text)
 {
-    WriteTerminalText(stream, FromCp1252(cp1252Text));
+    return WriteTerminalText(stream, FromCp1252(cp1252Text));
 }

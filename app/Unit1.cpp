@@ -4,6 +4,7 @@
 #include "IBError.h"
 #include "ScreenPlacement.h"
 #include "SettingsFile.h"
+#include "TakenBarcodes.h"
 #include "UserTexts.h"
 #include "ui_Unit1.h"
 
@@ -12,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 
 namespace
 {
@@ -59,20 +59,11 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
       ProdutoCODIGOBARRA(Produto, "CODIGOBARRA", 13),
       press_(*this, *Button1,
              {[this] { return IBDatabase1.AttachingTo(); }, [this] { return Produto.RowsRead(); },
-              [this] { return Produto.RowsWritten(); }, [this] { IBDatabase1.CancelOperation(); }},
-             [this] { EndCancelledPress(); })
+              [this] { return Produto.RowsWritten(); }, [this] { IBDatabase1.CancelOperation(); },
+              [this] { IBDatabase1.AbandonConnection(); }, [this] { IBDatabase1.ClearPendingCancel(); }},
+             [this] { return EndCancelledPress(); }, [this] { application_.Terminate(); })
 {
-    connect(Button1, &QPushButton::clicked, this, [this] { application_.HandleEvent([this] { Button1Clicked(); }); });
-}
-
-void TForm1::Button1Clicked()
-{
-    try {
-        Button1Click(Button1);
-    } catch (const EIBError& error) {
-        updateConflictEndedLastPress_ = error.UpdateConflict();
-        throw;
-    }
+    connect(Button1, &QPushButton::clicked, this, [this] { application_.HandleEvent([this] { Button1Click(Button1); }); });
 }
 
 TForm1::~TForm1() = default;
@@ -92,13 +83,20 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::Button1Click(QObject* /*Sender*/)
 {
-    // The work runs off the window's thread; this returns once the press is over.
-    press_.Run([this] {
-        StartAfreshAfterALostConnectionOrAConflict();
+    // The work runs off the window's thread; the user is told how it ended
+    // once the press is over.
+    const TPressOutcome outcome = press_.Run([this]() -> TPressOutcome {
+        ReadTheTableAfresh();
 
         // The database named on the settings file's first line; an empty first
         // line keeps the current name and lets the table connect.
-        const std::string databaseName = ReadTextFileFirstLine(SettingsFilePath());
+        std::string databaseName;
+        try {
+            databaseName = ReadTextFileFirstLine(SettingsFilePath(), [this] { press_.CheckCancelled(); });
+        } catch (const EFirstLineTooLong& tooLong) {
+            // No database has such a name: answered as a name that cannot be opened.
+            return {.message = InvalidDatabaseFileTooLongNameText(tooLong.Start()), .endsProgram = true};
+        }
         if (!databaseName.empty()) {
             IBDatabase1.SetDatabaseName(databaseName);
             try {
@@ -109,16 +107,18 @@ void TForm1::Button1Click(QObject* /*Sender*/)
                 // database, no client library, a refused login, no server.
                 if (IsCancellation(error))
                     throw;
-                application_.ShowMessage(InvalidDatabaseFileText(databaseName));
-                application_.Terminate();
-                return;
+                return {.message = InvalidDatabaseFileText(databaseName), .endsProgram = true};
             }
         }
 
         // A product with a negative code keeps its placeholder: its stem would
-        // not be a barcode. The user is told how many were left so.
+        // not be a barcode. So does one whose barcode another product already
+        // holds: both would answer the scanner. The user is told of both.
         std::uint64_t negativeCodes = 0;
+        std::uint64_t takenBarcodeRows = 0;
+        takenBarcodeCodes_.clear();
         Produto.Open();
+        TTakenBarcodes takenBarcodes(IBDatabase1, IBTransaction1, GeneratedBarcode);
         Produto.First();
         while (!Produto.Eof()) {
             press_.CheckCancelled();
@@ -126,48 +126,64 @@ void TForm1::Button1Click(QObject* /*Sender*/)
                 const std::int32_t code = ProdutoCODIGO.AsInteger();
                 if (code < 0) {
                     ++negativeCodes;
+                } else if (const std::string barcode = GeneratedBarcode(code);
+                           takenBarcodes.HeldByAnotherProduct(barcode)) {
+                    ++takenBarcodeRows;
+                    if (takenBarcodeCodes_.empty() || takenBarcodeCodes_.back() != code)
+                        takenBarcodeCodes_.push_back(code);
                 } else {
                     Produto.Edit();
-                    // The check digit is computed from what the field holds,
-                    // so the stem goes through it first: the field's size cuts
-                    // what it stores. A 12-character stem in the 13-character
-                    // field is stored whole.
-                    ProdutoCODIGOBARRA.SetAsString("7" + FormatCodeMask(code));
-                    const std::string stem = ProdutoCODIGOBARRA.AsString();
-                    std::string checkDigit;
-                    DefineEAN13(stem, checkDigit);
-                    ProdutoCODIGOBARRA.SetAsString(stem + checkDigit);
+                    ProdutoCODIGOBARRA.SetAsString(barcode);
                 }
             }
             Produto.Next();
         }
         IBTransaction1.CommitRetaining();
 
-        application_.ShowMessage(negativeCodes == 0 ? DoneText() : DoneWithNegativeCodesText(negativeCodes));
+        std::string message = negativeCodes == 0 ? DoneText() : DoneWithNegativeCodesText(negativeCodes);
+        if (takenBarcodeRows != 0)
+            message += "\n" + TakenBarcodesLine(takenBarcodeRows, takenBarcodeCodes_);
+        return {.message = message};
     });
+    if (!outcome.message.empty())
+        application_.ShowMessage(outcome.message);
+    if (outcome.endsProgram)
+        application_.Terminate();
 }
 
-void TForm1::EndCancelledPress()
+TPressOutcome TForm1::EndCancelledPress()
 {
     if (!Produto.Active())
-        return;
+        return {};
     IBTransaction1.CommitRetaining();
-    application_.ShowMessage(CancelledPressText(press_.RowsWritten(), PlaceholderBarcode));
+    return {.message = CancelledPressText(press_.RowsWritten(), PlaceholderBarcode)};
 }
 
-// A connection found lost is dropped with its transaction and the rows the
+// Every press answers for the table as it is when the press starts. A
+// connection found lost is dropped with its transaction and the rows the
 // table held (the server has rolled back what was written in it), so this
-// press connects as a first press does. After a press that ended on an
-// update conflict, what was written is committed and the table is read anew
-// in a new transaction, where the other user's change is seen: trying the
-// row again in the old one could never succeed.
-void TForm1::StartAfreshAfterALostConnectionOrAConflict()
+// press connects as a first press does. Otherwise what the last press wrote
+// is committed, which closes the table: this press reads it anew in a new
+// transaction. The transaction is a snapshot, so going on in the old one
+// would show neither the rows other users added or changed since, nor, after
+// an update conflict, the other user's value; and a read cancelled or failed
+// in it must not outlive its press.
+void TForm1::ReadTheTableAfresh()
 {
-    const bool afterConflict = std::exchange(updateConflictEndedLastPress_, false);
     if (IBDatabase1.DropIfLost())
         return;
-    if (afterConflict && IBTransaction1.InTransaction())
+    if (IBTransaction1.InTransaction())
         IBTransaction1.Commit();
+}
+
+std::string TForm1::GeneratedBarcode(std::int32_t code)
+{
+    // Twelve characters for every non-negative code; the 13-character field
+    // stores the whole barcode.
+    const std::string stem = "7" + FormatCodeMask(code);
+    std::string checkDigit;
+    DefineEAN13(stem, checkDigit);
+    return stem + checkDigit;
 }
 
 void TForm1::DefineEAN13(const std::string& code, std::string& result)

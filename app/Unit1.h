@@ -10,8 +10,10 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Ui { class TForm1; }
 
@@ -46,6 +48,13 @@ public:
     // The EAN-13 check digit of twelve decimal digits, "0" to "9"; "Erro"
     // for any other input. Never raises.
     static void DefineEAN13(const std::string& code, std::string& result);
+    // The barcode a product with a non-negative code receives: "7", the code
+    // with the mask "00000000000", the check digit.
+    static std::string GeneratedBarcode(std::int32_t code);
+    // The CODIGO of the products the last press left with the placeholder
+    // because their barcode belongs to another product, each once, in key
+    // order (as far as that press went).
+    const std::vector<std::int32_t>& TakenBarcodeCodes() const { return takenBarcodeCodes_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -54,13 +63,11 @@ private:
     // A press cancelled by the user: what was written is committed and the
     // user is told how much. Cancelled before the table was opened, nothing
     // was written and nothing is said.
-    void EndCancelledPress();
-    // The click of Ok: Button1Click, noting whether it ended on an update conflict.
-    void Button1Clicked();
-    void StartAfreshAfterALostConnectionOrAConflict();
+    TPressOutcome EndCancelledPress();
+    void ReadTheTableAfresh();
 
     bool placed_ = false;
-    bool updateConflictEndedLastPress_ = false;
+    std::vector<std::int32_t> takenBarcodeCodes_;
     // Last member: gone before the components it works on.
     TBackgroundPress press_;
 };

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "Cp1252.h"
 #include "EndRequests.h"
+#include "ProcessExit.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -10,18 +11,27 @@
 int main(int argc, char* argv[])
 {
     if (const TRunMode mode = RunModeFromArguments(argc, argv); mode != TRunMode::Window)
-        return RunWithArguments(mode, argc, argv);
+        return LeaveProcess(RunWithArguments(mode, argc, argv));
 
     // Before QApplication, which starts threads of its own.
     TEndRequests::BlockInEveryThread();
-    QApplication qtApplication(argc, argv);
-    TApplication application(
-        ApplicationTitleFromFileName(ToCp1252(QCoreApplication::applicationFilePath())));
-    // SIGTERM or SIGINT ends the program as closing the window does: the
-    // event loop ends, then the window and its components are destroyed
-    // (the running transaction committed) before main returns.
-    TEndRequests endRequests([&application] { application.Terminate(); });
-    TForm1 Form1(application);
-    Form1.show();
-    return qtApplication.exec();
+    int status = 0;
+    {
+        QApplication qtApplication(argc, argv);
+        TApplication application(
+            ApplicationTitleFromFileName(ToCp1252(QCoreApplication::applicationFilePath())));
+        TForm1 Form1(application);
+        // SIGTERM or SIGINT (logout, shutdown, Ctrl+C) end the program as
+        // closing the window does: a running press is cancelled and what it
+        // wrote committed, a message box that is up goes, the event loop
+        // ends, and the window's components are destroyed (the transaction
+        // committed) before this block ends.
+        TEndRequests endRequests([&](int /*signal*/) {
+            Form1.close();
+            application.Terminate();
+        });
+        Form1.show();
+        status = qtApplication.exec();
+    }
+    return LeaveProcess(status);
 }

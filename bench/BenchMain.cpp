@@ -36,8 +36,13 @@ constexpr const char* Usage =
     "usage: bench_pass run --base FILE --work DIR [--runs N] [--server HOST] [--measure LIST]\n"
     "       bench_pass relay-check\n"
     "LIST: names separated by commas, of embedded, loopback, 0.5ms, 2ms, 10ms, 20ms, 50ms, walk,\n"
-    "      walk10ms, walk20ms, walk50ms (default: all;\n"
-    "      all but embedded need --server, a Firebird server on this machine's port 3050)\n";
+    "      walk10ms, walk20ms, walk50ms, and embedded, loopback, 0.5ms and 2ms with -noindex\n"
+    "      (default: all; all but the embedded ones need --server, a Firebird server on this\n"
+    "      machine's port 3050)\n";
+
+// The index on CODIGOBARRA a user's database may lack; the -noindex
+// measurements work on a copy where it is inactive.
+constexpr const char* BarcodeIndex = "PRODUTOPORCODIGOBARRA";
 
 // The relay stands between the client and the server on this machine.
 constexpr std::uint16_t ServerPort = 3050;
@@ -52,6 +57,7 @@ struct TMeasurement
     // Our pass alone on a catalogue with no placeholder left: the cost of
     // reading the table, with nothing to write.
     bool walkAlone;
+    bool withoutBarcodeIndex = false;
 };
 
 const std::vector<TMeasurement> AllMeasurements{
@@ -66,6 +72,10 @@ const std::vector<TMeasurement> AllMeasurements{
     {"walk10ms", "the walk alone, server, 10 ms each way", true, 10, 0, true},
     {"walk20ms", "the walk alone, server, 20 ms each way", true, 20, 0, true},
     {"walk50ms", "the walk alone, server, 50 ms each way", true, 50, 0, true},
+    {"embedded-noindex", "embedded, no index on CODIGOBARRA", false, 0, 1.10, false, true},
+    {"loopback-noindex", "loopback server, no index on CODIGOBARRA", true, 0, 1.30, false, true},
+    {"0.5ms-noindex", "server, 0.5 ms each way, no index on CODIGOBARRA", true, 0.5, 1.50, false, true},
+    {"2ms-noindex", "server, 2 ms each way, no index on CODIGOBARRA", true, 2, 2.0, false, true},
 };
 
 std::string ShellQuote(const std::string& text)
@@ -120,6 +130,7 @@ struct TSetting
 {
     fs::path base;
     fs::path converted; // the base with every placeholder replaced, for the walk alone
+    fs::path withoutIndex; // the base with the barcode index inactive
     fs::path work;
     std::string server;
     int runs = 3;
@@ -127,7 +138,7 @@ struct TSetting
 
 struct TResult
 {
-    std::vector<double> reference, ours, secondPress, ourRequests, ourGroups;
+    std::vector<double> reference, ours, secondPress, ourRequests, ourGroups, takenRead;
     TFigures lastOurs;
     // Over every run, reference and ours, when through the relay.
     TDelayRelay::TLateness relayLateness;
@@ -151,6 +162,7 @@ TResult Measure(const std::string& self, const TMeasurement& measurement, const 
     const std::string prefix = relay ? "localhost/" + std::to_string(relay->Port()) + ":" : checkPrefix;
     auto requests = [&relay] { return relay ? static_cast<double>(relay->ClientRequests()) : 0.0; };
 
+    const fs::path& base = measurement.withoutBarcodeIndex ? setting.withoutIndex : setting.base;
     const fs::path referenceCopy = setting.work / "reference.fdb";
     const fs::path ourCopy = setting.work / "ours.fdb";
     TResult result;
@@ -158,16 +170,17 @@ TResult Measure(const std::string& self, const TMeasurement& measurement, const 
         std::ostringstream progress;
         progress << measurement.label << " run " << run + 1 << ":";
         if (!measurement.walkAlone) {
-            fs::copy_file(setting.base, referenceCopy, fs::copy_options::overwrite_existing);
+            fs::copy_file(base, referenceCopy, fs::copy_options::overwrite_existing);
             result.reference.push_back(RunChild(self, {"child-reference", prefix + referenceCopy.string()})["seconds"]);
             progress << " reference " << result.reference.back() << " s,";
         }
-        fs::copy_file(measurement.walkAlone ? setting.converted : setting.base, ourCopy,
+        fs::copy_file(measurement.walkAlone ? setting.converted : base, ourCopy,
                       fs::copy_options::overwrite_existing);
         const double requestsBefore = requests();
         result.lastOurs = RunChild(self, {"child-window", prefix + ourCopy.string(), setting.work.string()});
         result.ours.push_back(result.lastOurs["seconds"]);
         result.secondPress.push_back(result.lastOurs["second_press_seconds"]);
+        result.takenRead.push_back(result.lastOurs["taken_read_seconds"]);
         result.ourRequests.push_back(requests() - requestsBefore);
         result.ourGroups.push_back(result.lastOurs["write_groups"]);
         progress << " ours " << result.ours.back() << " s";
@@ -251,14 +264,11 @@ void PrintTable(const std::vector<std::pair<TMeasurement, TResult>>& results)
                     ours / reference, measurement.target, Verdict(ours / reference <= measurement.target),
                     RequestsText(measurement, result).c_str());
     }
+    // The second press reads the whole table anew, as every press does, and
+    // finds nothing left to write.
     for (const auto& [measurement, result] : results) {
-        const double second = Median(result.secondPress) * 1000;
-        // Its commit alone is a round trip: over a slower link than 2 ms
-        // each way, 50 ms is no target.
-        const bool targeted = measurement.delayMilliseconds <= 2;
-        std::printf("| second press, %s, %.0f cached rows | | %.1f ms | | %s |\n", measurement.label.c_str(),
-                    result.lastOurs.at("cached_rows"), second,
-                    targeted ? (std::string("<= 50 ms ") + Verdict(second <= 50)).c_str() : "no target");
+        std::printf("| second press, %s: %.0f rows read anew, nothing to write | | %.2f s | | no target |\n",
+                    measurement.label.c_str(), result.lastOurs.at("cached_rows"), Median(result.secondPress));
     }
     // The dialog's counts must move at least once a second over the slowest link.
     for (const auto& [measurement, result] : results) {
@@ -282,6 +292,19 @@ void PrintTable(const std::vector<std::pair<TMeasurement, TResult>>& results)
                     figures.at("peak_rss_bytes") / (1024 * 1024),
                     engineInProcess ? "n/a: engine in process"
                                     : (std::string("<= 64 B/row ") + Verdict(growth <= 64)).c_str());
+    }
+    // Before writing, a pass that meets a placeholder reads the rows holding
+    // a barcode in the generated range. The first pass found none there;
+    // read again after it, the range holds every barcode it gave, so this is
+    // the most the read costs a later pass on this catalogue.
+    for (const auto& [measurement, result] : results) {
+        if (measurement.walkAlone)
+            continue;
+        const double read = Median(result.takenRead);
+        std::printf("| taken-barcode read after the pass, %s: %.0f rows in range | | %.3f s | %.1f%% of our pass | "
+                    "no target |\n",
+                    measurement.label.c_str(), result.lastOurs.at("taken_rows_in_range"), read,
+                    100 * read / Median(result.ours));
     }
     // The delays hold only as well as the relay kept them on this machine.
     for (const auto& [measurement, result] : results) {
@@ -318,11 +341,20 @@ int Run(const std::string& self, int argc, char* argv[])
     if (std::any_of(chosen.begin(), chosen.end(), [](const auto& measurement) { return measurement.walkAlone; }))
         setting.converted = ConvertedCatalogue(self, setting);
 
+    if (std::any_of(chosen.begin(), chosen.end(),
+                    [](const auto& measurement) { return measurement.withoutBarcodeIndex; })) {
+        setting.withoutIndex = setting.work / "without-index.fdb";
+        fs::copy_file(setting.base, setting.withoutIndex, fs::copy_options::overwrite_existing);
+        DeactivateIndex(setting.withoutIndex.string(), BarcodeIndex);
+    }
+
     std::vector<std::pair<TMeasurement, TResult>> results;
     for (const auto& measurement : chosen)
         results.emplace_back(measurement, Measure(self, measurement, setting));
     if (!setting.converted.empty())
         fs::remove(setting.converted);
+    if (!setting.withoutIndex.empty())
+        fs::remove(setting.withoutIndex);
 
     std::printf("\nPRODUTO rows: %lld, placeholders: %lld; %d runs each, median times; every result equals the "
                 "reference's row for row.\n\n",

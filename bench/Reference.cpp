@@ -5,6 +5,7 @@
 #include "IBField.h"
 #include "IBTable.h"
 #include "IBTransaction.h"
+#include "SqlIdentifier.h"
 
 namespace
 {
@@ -76,4 +77,18 @@ TTableDigest DigestProducts(const std::string& connectionName)
     table.Close();
     transaction.Commit();
     return digest;
+}
+
+void DeactivateIndex(const std::string& connectionName, const std::string& indexName)
+{
+    TIBDatabase database(connectionName, LoginParamsFromEnvironment());
+    TIBTransaction transaction(database);
+    database.Open();
+    transaction.StartTransaction();
+    const std::string sql = "ALTER INDEX " + QuoteIdentifier(indexName) + " INACTIVE";
+    FbStatus status;
+    database.Handle()->execute(&status, transaction.Handle(), 0, sql.c_str(), database.SQLDialect(), nullptr,
+                               nullptr, nullptr, nullptr);
+    transaction.Commit();
+    database.Close();
 }

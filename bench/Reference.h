@@ -18,3 +18,7 @@ struct TTableDigest
     bool operator==(const TTableDigest&) const = default;
 };
 TTableDigest DigestProducts(const std::string& connectionName);
+
+// Makes an index inactive, as a database that lacks it would be: the engine
+// no longer keeps it or plans with it.
+void DeactivateIndex(const std::string& connectionName, const std::string& indexName);

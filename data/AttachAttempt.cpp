@@ -1,6 +1,12 @@
 #include "AttachAttempt.h"
 
+#include <atomic>
 #include <thread>
+
+namespace
+{
+std::atomic<int> abandonedStillAttaching = 0;
+}
 
 std::shared_ptr<TAttachAttempt> TAttachAttempt::Start(std::string databaseName, std::vector<std::byte> dpb)
 {
@@ -40,9 +46,14 @@ void TAttachAttempt::Attach()
             attachment->detach(&status);
             attachment.Forget();
         } catch (...) {
-            // Released below; the server drops the attachment.
         }
+        // Released here, the server drops it if the detach failed.
+        attachment.Reset();
     }
+    // Only now is the client library done with this thread: the last
+    // detach of an embedded database unloads the engine, which must not
+    // race the process's exit handling.
+    --abandonedStillAttaching;
 }
 
 FbRef<Firebird::IAttachment> TAttachAttempt::Wait()
@@ -60,9 +71,15 @@ void TAttachAttempt::Abandon()
 {
     {
         std::lock_guard lock(guard_);
-        if (ended_)
+        if (ended_ || abandoned_)
             return;
         abandoned_ = true;
+        ++abandonedStillAttaching;
     }
     changed_.notify_all();
+}
+
+int TAttachAttempt::AbandonedStillAttaching()
+{
+    return abandonedStillAttaching.load();
 }

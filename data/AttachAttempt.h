@@ -12,8 +12,10 @@
 
 // One attach to a database, made on a thread of its own so that whoever
 // waits for it can walk away: a server that does not answer keeps the
-// client library busy until its own time-out, minutes later. An attempt
-// that was abandoned and then succeeds detaches at once.
+// client library busy until the connect timeout. An attempt that was
+// abandoned and then succeeds detaches at once. The client library's exit
+// handling waits for an attach still under way, so a process should not
+// leave through it while one is (AbandonedStillAttaching).
 class TAttachAttempt
 {
 public:
@@ -26,6 +28,10 @@ public:
     FbRef<Firebird::IAttachment> Wait();
     // Any thread. Does nothing once the attempt has ended.
     void Abandon();
+
+    // Attempts abandoned whose thread still works in the client library
+    // (attaching, or detaching what it attached too late), in the process.
+    static int AbandonedStillAttaching();
 
 private:
     TAttachAttempt(std::string databaseName, std::vector<std::byte> dpb)

@@ -47,6 +47,7 @@ FbRef<Firebird::IXpbBuilder> ConnectionParameterBlock(const std::vector<std::str
     for (const auto& entry : params)
         AddParam(status, *dpb, entry);
     dpb->insertInt(&status, isc_dpb_sql_dialect, sqlDialect);
+    dpb->insertInt(&status, isc_dpb_connect_timeout, ConnectTimeoutSeconds);
     return dpb;
 }
 
@@ -131,6 +132,16 @@ FbRef<Firebird::IAttachment> TIBDatabase::TakeAttachment()
 
 void TIBDatabase::CancelOperation()
 {
+    Cancel(fb_cancel_raise);
+}
+
+void TIBDatabase::AbandonConnection()
+{
+    Cancel(fb_cancel_abort);
+}
+
+void TIBDatabase::Cancel(int option)
+{
     std::lock_guard lock(cancelGuard_);
     if (attempt_) {
         attempt_->Abandon();
@@ -140,9 +151,27 @@ void TIBDatabase::CancelOperation()
         return;
     try {
         FbStatus status;
-        attachment_->cancelOperation(&status, fb_cancel_raise);
+        attachment_->cancelOperation(&status, option);
     } catch (const EIBError&) {
-        // "nothing to cancel": the engine was between two calls.
+        // "nothing to cancel": the engine was between two calls; or the
+        // connection is already cut.
+    }
+}
+
+void TIBDatabase::ClearPendingCancel()
+{
+    std::lock_guard lock(cancelGuard_);
+    if (!attachment_)
+        return;
+    // Disabling drops a raised cancel the engine still holds; enabling
+    // makes the next press cancellable again.
+    for (const int option : {fb_cancel_disable, fb_cancel_enable}) {
+        try {
+            FbStatus status;
+            attachment_->cancelOperation(&status, option);
+        } catch (const EIBError&) {
+            // A lost connection has no cancel to keep.
+        }
     }
 }
 
@@ -150,6 +179,11 @@ std::string TIBDatabase::AttachingTo() const
 {
     std::lock_guard lock(cancelGuard_);
     return attempt_ ? attempt_->DatabaseName() : std::string();
+}
+
+bool AbandonedAttachesPending()
+{
+    return TAttachAttempt::AbandonedStillAttaching() > 0;
 }
 
 bool TIBDatabase::DropIfLost()

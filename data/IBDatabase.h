@@ -57,6 +57,16 @@ public:
     // attachment, a statement waiting for a locked row included, fails
     // with the engine's cancellation. With nothing running it does nothing.
     void CancelOperation();
+    // From any thread, when the database does not answer a cancel (a frozen
+    // link, a stopped server): the connection is cut from this side at once.
+    // The running call fails, the server undoes the transaction's work, and
+    // the next DropIfLost() drops the connection. An attach under way is
+    // abandoned as by CancelOperation.
+    void AbandonConnection();
+    // The thread that works the connection, between two calls: a cancel
+    // that reached the engine too late for the call it was aimed at is
+    // forgotten, so it cannot fail the next call.
+    void ClearPendingCancel();
     // From any thread: the name being attached to, empty when no attach is
     // under way.
     std::string AttachingTo() const;
@@ -68,6 +78,9 @@ public:
 
 private:
     FbRef<Firebird::IAttachment> TakeAttachment();
+    // Abandons an attach under way, or cancels on the attachment with the
+    // client's option (raise, abort).
+    void Cancel(int option);
 
     std::string databaseName_;
     std::vector<std::string> params_;
@@ -80,10 +93,20 @@ private:
     std::shared_ptr<TAttachAttempt> attempt_;
 };
 
-// The database parameter block for "key=value" params (user_name, password)
-// and the SQL dialect.
+// How long an attach waits for a server that does not answer before it
+// fails. An abandoned attach keeps waiting in the background that long.
+constexpr int ConnectTimeoutSeconds = 30;
+
+// The database parameter block for "key=value" params (user_name, password),
+// the SQL dialect and the connect timeout.
 FbRef<Firebird::IXpbBuilder> ConnectionParameterBlock(const std::vector<std::string>& params,
                                                       unsigned short sqlDialect);
+
+// True while an attach that was abandoned still waits for its server, or
+// detaches what it attached too late. The client library's own exit handling
+// waits for the one and races the other, so a process that has finished its
+// work should leave without it (see LeaveProcess).
+bool AbandonedAttachesPending();
 
 // The connection parameters from the environment: user_name from ISC_USER
 // (default SYSDBA) and password from ISC_PASSWORD, left out when unset.

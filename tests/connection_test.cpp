@@ -1,13 +1,21 @@
+#include "AttachAttempt.h"
 #include "FbHandle.h"
+#include "IBError.h"
+#include "OtherTransaction.h"
 #include "ProdutoRows.h"
 #include "ShellUnderTest.h"
 #include "ShownBoxes.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 #include <functional>
 #include <string>
 
@@ -112,19 +120,20 @@ TEST_F(Connection, ADatabaseThatCannotBeOpenedIsReportedAndTheProgramEnds)
     }
 }
 
-TEST_F(Connection, ASecondPressWithTheSameLineKeepsTheConnectionAndTransaction)
+// The transaction is not kept: every press reads the table in a new one,
+// which sees what other users committed since the last press.
+TEST_F(Connection, ASecondPressWithTheSameLineKeepsTheConnection)
 {
     auto db = ProductDatabase(dir / "a.fdb", -3);
     Settings(db.ConnectionName() + "\n");
     shell.PressOk();
     ASSERT_TRUE(shell.form->IBDatabase1.Connected());
     const auto* attachment = shell.form->IBDatabase1.Handle();
-    const auto* transaction = shell.form->IBTransaction1.Handle();
 
     shell.PressOk();
 
     EXPECT_EQ(shell.form->IBDatabase1.Handle(), attachment);
-    EXPECT_EQ(shell.form->IBTransaction1.Handle(), transaction);
+    EXPECT_TRUE(shell.form->IBTransaction1.InTransaction());
     ASSERT_EQ(shell.Shown().size(), 2u);
     for (const auto& shown : shell.Shown())
         EXPECT_EQ(shown.text, QString::fromUtf8("Acabou\n1 produto(s) com código negativo ficaram sem código de barras."));
@@ -220,6 +229,65 @@ TEST_F(Connection, AnEmptyFirstLineAfterAGoodPressWorksOnTheOpenConnection)
     EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), db.ConnectionName());
     EXPECT_EQ(shell.form->IBDatabase1.Handle(), attachment);
     EXPECT_FALSE(shell.application.Terminated());
+}
+
+std::vector<std::byte> LoginAs(const std::string& user)
+{
+    FbStatus status;
+    const auto dpb = ConnectionParameterBlock({"user_name=" + user}, CurrentSqlDialect);
+    const auto* block = reinterpret_cast<const std::byte*>(dpb->getBuffer(&status));
+    return {block, block + dpb->getBufferLength(&status)};
+}
+
+// An attach given up before it returns still counts as pending until what
+// it attached is detached. The last detach of an embedded database unloads
+// the engine, and a process that left through its exit handling meanwhile
+// crashed in that unload. Here the detach is held up on purpose: the user
+// WAITER's disconnect updates a row another transaction holds.
+TEST(AbandonedAttach, IsPendingUntilWhatItAttachedIsDetached)
+{
+    TTempDir dir;
+    const auto db = TTestDatabase::CreateEmbedded(dir / "abandoned.fdb");
+    db.ExecuteScript("CREATE TABLE HELD (ID INTEGER);");
+    db.ExecuteScript("INSERT INTO HELD VALUES (1);\n"
+                     "SET TERM ^;\n"
+                     "CREATE TRIGGER WAITER_LEAVES ON DISCONNECT AS BEGIN\n"
+                     "  IF (CURRENT_USER = 'WAITER') THEN UPDATE HELD SET ID = ID + 1;\n"
+                     "END^\n"
+                     "SET TERM ;^\n");
+    const std::string waiterDetaching =
+        "SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID "
+        "WHERE A.MON$USER = 'WAITER'";
+    auto holder = std::make_optional<TOtherTransaction>(db.ConnectionName(),
+                                                        std::vector<std::string>{"UPDATE HELD SET ID = ID + 1"});
+
+    // The attach may win the race with Abandon(); then the next one tries.
+    bool abandonedInTime = false;
+    for (int attempt = 0; attempt < 20 && !abandonedInTime; ++attempt) {
+        const auto attach = TAttachAttempt::Start(db.ConnectionName(), LoginAs("WAITER"));
+        attach->Abandon();
+        abandonedInTime = TAttachAttempt::AbandonedStillAttaching() > 0;
+        EXPECT_THROW(attach->Wait(), EIBError);
+        if (!abandonedInTime) {
+            holder.reset(); // lets that attempt's own detach finish
+            holder.emplace(db.ConnectionName(), std::vector<std::string>{"UPDATE HELD SET ID = ID + 1"});
+        }
+    }
+    ASSERT_TRUE(abandonedInTime) << "every attach returned before it could be abandoned";
+
+    // The attempt attached, then began to detach: its disconnect waits.
+    QDeadlineTimer detaching(60000);
+    while (db.Scalar(waiterDetaching) != "1" && !detaching.hasExpired())
+        QThread::msleep(10);
+    ASSERT_EQ(db.Scalar(waiterDetaching), "1") << "the abandoned attach never began to detach";
+    EXPECT_EQ(TAttachAttempt::AbandonedStillAttaching(), 1) << "counted as done while it still detaches";
+
+    holder.reset();
+    QDeadlineTimer detached(60000);
+    while (TAttachAttempt::AbandonedStillAttaching() > 0 && !detached.hasExpired())
+        QThread::msleep(1);
+    EXPECT_EQ(TAttachAttempt::AbandonedStillAttaching(), 0) << "the abandoned attach never ended";
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$USER = 'WAITER'"), "0");
 }
 
 // Names that do not serve are passed over until the client library is found.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -123,6 +124,108 @@ TEST_F(BarcodePass, NegativeCodesKeepThePlaceholderAndAreCountedInTheLastMessage
         PressOnce();
         EXPECT_EQ(ShownTexts(shell.Boxes()), std::vector<std::string>{cases[i].message});
         EXPECT_EQ(CommittedBarcodes(target), expected);
+    }
+}
+
+// The line the last message adds for products whose barcode another one holds.
+std::string TakenLine(const std::string& count, const std::string& codigos)
+{
+    return "\n" + count + " produto(s) ficaram sem c\xC3\xB3" "digo de barras: o c\xC3\xB3" "digo gerado j\xC3\xA1"
+           " pertence a outro produto (CODIGO " + codigos + ").";
+}
+
+const std::string NegativeLine = "\n1 produto(s) com c\xC3\xB3" "digo negativo ficaram sem c\xC3\xB3" "digo de barras.";
+
+TEST_F(BarcodePass, APlaceholderWhoseBarcodeAnotherProductHoldsKeepsItAndIsListed)
+{
+    struct TRowCase
+    {
+        int codigo;
+        int filial;
+        std::optional<std::string> before;
+        std::optional<std::string> after;
+    };
+    struct TCase
+    {
+        const char* name;
+        std::vector<TRowCase> rows; // in key order
+        std::string message;        // UTF-8
+    };
+    const std::string Own5 = ExpectedBarcode(5);
+    std::vector<TRowCase> many;
+    std::vector<TRowCase> manyHolders;
+    for (int codigo = 1; codigo <= 11; ++codigo) {
+        many.push_back({codigo, 1, Placeholder, Placeholder});
+        manyHolders.push_back({1000 + codigo, 1, ExpectedBarcode(codigo), ExpectedBarcode(codigo)});
+    }
+    many.insert(many.end(), manyHolders.begin(), manyHolders.end());
+    many.push_back({2000, 1, Placeholder, ExpectedBarcode(2000)});
+
+    const std::vector<TCase> cases = {
+        {"held by a later row",
+         {{4, 1, Placeholder, ExpectedBarcode(4)}, {5, 1, Placeholder, Placeholder}, {9, 1, Own5, Own5}},
+         "Acabou" + TakenLine("1", "5")},
+        {"held by an earlier row",
+         {{1, 1, Own5, Own5}, {5, 1, Placeholder, Placeholder}, {6, 1, Placeholder, ExpectedBarcode(6)}},
+         "Acabou" + TakenLine("1", "5")},
+        {"held by a negative code",
+         {{-4, 1, Own5, Own5}, {5, 1, Placeholder, Placeholder}},
+         "Acabou" + TakenLine("1", "5")},
+        {"held by the same CODIGO in another FILIAL before the pass",
+         {{5, 1, Placeholder, Own5}, {5, 2, Own5, Own5}},
+         "Acabou"},
+        {"held by the same CODIGO in another FILIAL once the pass wrote it",
+         {{5, 1, Placeholder, Own5}, {5, 2, Placeholder, Own5}, {5, 3, Placeholder, Own5}},
+         "Acabou"},
+        {"held by several rows, needed by two FILIAL of one product",
+         {{5, 1, Placeholder, Placeholder}, {5, 2, Placeholder, Placeholder}, {9, 1, Own5, Own5}, {9, 2, Own5, Own5},
+          {12, 1, Own5, Own5}},
+         "Acabou" + TakenLine("2", "5")},
+        {"held by another product and by the same CODIGO in another FILIAL",
+         {{5, 1, Placeholder, Placeholder}, {5, 2, Own5, Own5}, {9, 1, Own5, Own5}},
+         "Acabou" + TakenLine("1", "5")},
+        {"the smallest and the largest codes",
+         {{0, 1, Placeholder, Placeholder}, {3, 1, ExpectedBarcode(0), ExpectedBarcode(0)},
+          {4, 1, ExpectedBarcode(2147483647), ExpectedBarcode(2147483647)},
+          {2147483647, 1, Placeholder, Placeholder}},
+         "Acabou" + TakenLine("2", "0, 2147483647")},
+        {"negative codes alongside, their line first",
+         {{-3, 1, Placeholder, Placeholder}, {5, 1, Placeholder, Placeholder}, {6, 1, Placeholder, ExpectedBarcode(6)},
+          {9, 1, Own5, Own5}},
+         "Acabou" + NegativeLine + TakenLine("1", "5")},
+        {"eleven products, ten listed", many,
+         "Acabou" + TakenLine("11", "1, 2, 3, 4, 5, 6, 7, 8, 9, 10, \xE2\x80\xA6")},
+        {"a barcode like a generated one but not valid is no one's",
+         {{5, 1, Placeholder, Own5}, {9, 1, "7000000000050", "7000000000050"}},
+         "Acabou"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const auto target = NewProdutoDatabase("taken" + std::to_string(i) + ".fdb");
+        std::string script;
+        std::vector<TRow> before;
+        std::vector<TRow> after;
+        for (const auto& row : cases[i].rows) {
+            script += InsertProduto(row.codigo, row.filial, row.before);
+            before.push_back({std::to_string(row.codigo), std::to_string(row.filial), row.before});
+            after.push_back({std::to_string(row.codigo), std::to_string(row.filial), row.after});
+        }
+        target.ExecuteScript(script);
+        const long written = static_cast<long>(std::count_if(
+            cases[i].rows.begin(), cases[i].rows.end(), [](const TRowCase& row) { return row.before != row.after; }));
+        ASSERT_EQ(CommittedBarcodes(target), before);
+        PointSettingsAt(target);
+        shell.ForgetShown();
+
+        // The second press finds the same products left and writes nothing.
+        shell.NewWindow();
+        shell.PressOk();
+        shell.PressOk();
+        shell.DestroyWindow();
+        EXPECT_EQ(ShownTexts(shell.Boxes()),
+                  (std::vector<std::string>{Message(cases[i].message.c_str()), Message(cases[i].message.c_str())}));
+        EXPECT_EQ(CommittedBarcodes(target), after);
+        EXPECT_EQ(UpdatesTried(target), written);
     }
 }
 

@@ -2,13 +2,14 @@
 // thread, a progress dialog tells what it is doing, and Cancelar stops it.
 
 #include "Ean13Check.h"
-#include "FbHandle.h"
-#include "IBDatabase.h"
+#include "OtherTransaction.h"
 #include "ProdutoRows.h"
 #include "ProgressDialog.h"
 #include "QStringPrinter.h"
 #include "RecordingMessageBoxes.h"
 #include "ShellUnderTest.h"
+#include "ShownBoxes.h"
+#include "SilentServer.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 #include "Unit1.h"
@@ -21,10 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -41,21 +38,13 @@ const std::string OtherBarcode = "7891234567895";
 const QString DialogCaption = QString::fromUtf8("Atualizando códigos de barras");
 const QString WaitingLine = QString::fromUtf8("Aguardando o banco de dados...");
 
-std::string CancelledMessage(long written)
-{
-    return "message: " + QString::fromUtf8("Cancelado: %1 código(s) de barras gravado(s). Os demais produtos "
-                                           "continuam com o código 0000000000000.")
-                             .arg(written)
-                             .toStdString();
-}
-
 // What the window and its progress dialog showed at one moment.
 struct TSnapshot
 {
     bool okEnabled = true;
     bool waitCursor = false;
     bool dialogVisible = false;
-    bool dialogModal = false;
+    bool dialogOverWindow = false; // a window of its own, kept above the main window
     QString dialogCaption;
     QString dialogText;
 };
@@ -67,7 +56,7 @@ TSnapshot Look(const TForm1& form)
     seen.waitCursor = form.cursor().shape() == Qt::WaitCursor;
     if (const auto* dialog = form.findChild<QDialog*>("progressDialog")) {
         seen.dialogVisible = dialog->isVisible();
-        seen.dialogModal = dialog->isModal() || dialog->windowModality() != Qt::NonModal;
+        seen.dialogOverWindow = dialog->isWindow() && dialog->parentWidget() == &form;
         seen.dialogCaption = dialog->windowTitle();
         if (const auto* text = dialog->findChild<QLabel*>("progressText"))
             seen.dialogText = text->text();
@@ -143,7 +132,8 @@ private:
 };
 
 // Message boxes that also note whether the progress dialog was still up and
-// what it said last, at the moment each box was shown.
+// what it said last, at the moment each box was shown, and how many
+// snapshots a watcher had taken by then.
 class TBoxesWatchingTheDialog : public TRecordingMessageBoxes
 {
 public:
@@ -151,11 +141,15 @@ public:
     {
         if (form)
             atBox.push_back(Look(*form));
+        if (watcher)
+            snapshotsBeforeBox.push_back(watcher->snapshots.size());
         TRecordingMessageBoxes::ShowMessage(caption, text);
     }
 
     const TForm1* form = nullptr;
     std::vector<TSnapshot> atBox;
+    const TWatcher* watcher = nullptr;
+    std::vector<std::size_t> snapshotsBeforeBox;
 };
 
 // CODIGO 0 .. rows-1 in branch 1, named after their code; every tenth
@@ -297,21 +291,26 @@ TEST_F(PressProgress, TheWindowStaysAliveAndTheDialogCountsUpToTheTotals)
     shell.form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.form.get()));
     TWatcher watcher(*shell.form);
+    boxes.watcher = &watcher;
 
     watcher.Press();
 
     EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
     EXPECT_EQ(CommittedCatalogue(db), CatalogueWithPrefixWritten(LongCatalogue, PlaceholderRows(LongCatalogue)));
 
-    // The window's thread went on handling its timer all through the pass.
-    ASSERT_GE(watcher.snapshots.size(), 25u) << "the pass was too short to show anything";
+    // The window's thread went on handling its timer all through the pass,
+    // up to the box, which comes once the dialog and the wait cursor are gone.
+    ASSERT_EQ(boxes.snapshotsBeforeBox.size(), 1u);
+    const std::vector<TSnapshot> duringThePass(watcher.snapshots.begin(),
+                                               watcher.snapshots.begin() + boxes.snapshotsBeforeBox[0]);
+    ASSERT_GE(duringThePass.size(), 25u) << "the pass was too short to show anything";
     std::vector<std::pair<long, long>> counts;
-    for (const auto& seen : watcher.snapshots) {
+    for (const auto& seen : duringThePass) {
         EXPECT_FALSE(seen.okEnabled);
         EXPECT_TRUE(seen.waitCursor || seen.dialogVisible);
         if (!seen.dialogVisible)
             continue;
-        EXPECT_TRUE(seen.dialogModal);
+        EXPECT_TRUE(seen.dialogOverWindow);
         EXPECT_EQ(seen.dialogCaption, DialogCaption);
         if (auto parsed = Counts(seen.dialogText))
             counts.push_back(*parsed);
@@ -372,38 +371,6 @@ TEST_F(PressProgress, CancelCommitsAKeyOrderPrefixAndASecondPressFinishes)
         EXPECT_EQ(CommittedCatalogue(target), CatalogueWithPrefixWritten(LongCatalogue, PlaceholderRows(LongCatalogue)));
     }
 }
-
-// A listening socket that never answers: a client that connects to it
-// waits for a reply that does not come, until the socket closes.
-class TSilentServer
-{
-public:
-    TSilentServer()
-    {
-        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(socket_, 8) != 0)
-            throw std::runtime_error("cannot listen on loopback");
-        socklen_t length = sizeof address;
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~TSilentServer() { ::close(socket_); }
-    TSilentServer(const TSilentServer&) = delete;
-    TSilentServer& operator=(const TSilentServer&) = delete;
-
-    std::string DatabaseName(const std::string& path) const
-    {
-        return "127.0.0.1/" + std::to_string(port_) + ":" + path;
-    }
-
-private:
-    int socket_ = -1;
-    int port_ = 0;
-};
 
 TEST_F(PressProgress, CancelWhileConnectingGivesTheWindowBackAtOnceWithoutEnding)
 {
@@ -471,40 +438,6 @@ TEST_F(PressProgress, ClosingTheWindowDuringAPassEndsTheProgramWithTheWrittenRow
     ExpectCancelledAfterAPrefix(db, boxes);
 }
 
-// Another user's transaction with one product's row changed and not yet
-// committed, as a till holding the product open would have it.
-class TOtherUser
-{
-public:
-    TOtherUser(const std::string& databaseName, int codigo) : database_(databaseName, LoginParamsFromEnvironment())
-    {
-        database_.Open();
-        FbStatus status;
-        transaction_.Reset(database_.Handle()->startTransaction(&status, 0, nullptr));
-        const std::string sql = "UPDATE PRODUTO SET CODIGOBARRA = '" + OtherBarcode +
-                                "', NOME = 'alterado' WHERE CODIGO = " + std::to_string(codigo);
-        database_.Handle()->execute(&status, transaction_.get(), 0, sql.c_str(), CurrentSqlDialect, nullptr, nullptr, nullptr, nullptr);
-    }
-    ~TOtherUser()
-    {
-        if (transaction_)
-            End(false);
-    }
-    void End(bool commit)
-    {
-        FbStatus status;
-        if (commit)
-            transaction_->commit(&status);
-        else
-            transaction_->rollback(&status);
-        transaction_.Forget();
-    }
-
-private:
-    TIBDatabase database_;
-    FbRef<Firebird::ITransaction> transaction_;
-};
-
 struct HeldRowCase
 {
     const char* name;
@@ -543,7 +476,10 @@ TEST_F(PressProgress, ARowAnotherUserHoldsMakesThePassWaitUntilCancelled)
             return rows;
         };
         ASSERT_TRUE(ShowNewWindowOn(target));
-        std::optional<TOtherUser> other(std::in_place, target.ConnectionName(), 5);
+        // A till holding product 5 open: changed and not yet committed.
+        std::optional<TOtherTransaction> other(
+            std::in_place, target.ConnectionName(),
+            std::vector<std::string>{"UPDATE PRODUTO SET CODIGOBARRA = '" + OtherBarcode + "', NOME = 'alterado' WHERE CODIGO = 5"});
         TSnapshot waiting;
         bool rescued = false;
         TWatcher watcher(*shell.form, [&](const TSnapshot& seen, Clock::duration) {

@@ -5,12 +5,22 @@
 #include "TempDir.h"
 #include "TestDatabase.h"
 
+#include <QTest>
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -106,6 +116,104 @@ TEST(ReadTextFileFirstLine, RaisesTheRunTimeErrorForAFileThatCannotBeRead)
             EXPECT_EQ(error.ErrorCode(), c.code);
             EXPECT_STREQ(error.what(), c.text);
         }
+    }
+}
+
+// A first line of `bytes` bytes of 'a', then a line feed and a short tail.
+void WriteLongFirstLine(const fs::path& file, std::size_t bytes)
+{
+    WriteFile(file, std::string(bytes, 'a') + "\r\nsecond line\r\n");
+}
+
+struct TooLongCase
+{
+    const char* name;
+    std::function<std::string(const TTempDir&)> prepare; // returns the path to read
+    char filler;                                         // what the line is made of
+};
+
+const TooLongCase TooLongCases[] = {
+    {"a first line of 10 MB", [](const TTempDir& dir) {
+         WriteLongFirstLine(dir / "tovarind.txt", 10u << 20);
+         return (dir / "tovarind.txt").string();
+     }, 'a'},
+    {"one byte past the bound", [](const TTempDir& dir) {
+         WriteLongFirstLine(dir / "tovarind.txt", TFirstLineReader::MaxLineBytes + 1);
+         return (dir / "tovarind.txt").string();
+     }, 'a'},
+    // A line without an end: reading on would never stop.
+    {"/dev/zero", [](const TTempDir& dir) {
+         fs::create_symlink("/dev/zero", dir / "tovarind.txt");
+         return (dir / "tovarind.txt").string();
+     }, '\0'},
+};
+
+TEST(ReadTextFileFirstLine, StopsAtTheBoundWithTheStartOfALineTooLongToBeAName)
+{
+    for (const auto& c : TooLongCases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        const std::string path = c.prepare(dir);
+        try {
+            ReadTextFileFirstLine(path);
+            ADD_FAILURE() << "a line too long was read as a name";
+        } catch (const EFirstLineTooLong& tooLong) {
+            EXPECT_EQ(tooLong.Start(), std::string(TFirstLineReader::MaxLineBytes, c.filler));
+        }
+    }
+    TTempDir dir;
+    WriteLongFirstLine(dir / "t.txt", TFirstLineReader::MaxLineBytes);
+    EXPECT_EQ(ReadTextFileFirstLine((dir / "t.txt").string()), std::string(TFirstLineReader::MaxLineBytes, 'a'));
+}
+
+struct FifoCase
+{
+    const char* name;
+    std::optional<std::string> written; // what another program writes to the FIFO, then closes; none: nobody
+    std::optional<std::string> line;    // the line read; none: the read is cancelled
+};
+
+TEST(ReadTextFileFirstLine, WaitsForAFifoOnlyUntilCancelled)
+{
+    const FifoCase cases[] = {
+        {"another program writes the name", "/dados/loja.fdb\r\nsecond line\n", "/dados/loja.fdb"},
+        {"nobody writes to it", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        const fs::path fifo = dir / "tovarind.txt";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::thread writer;
+        if (c.written) {
+            writer = std::thread([&] {
+                // Opening for writing waits for the reader.
+                if (std::FILE* out = std::fopen(fifo.c_str(), "wb")) {
+                    std::fputs(c.written->c_str(), out);
+                    std::fclose(out);
+                }
+            });
+        }
+        // The press's check: here it cancels a read still waiting once
+        // called a few times.
+        int checks = 0;
+        const auto checkCancelled = [&] {
+            if (++checks == 3 && !c.written)
+                throw std::runtime_error("cancelled");
+        };
+        std::optional<std::string> line;
+        try {
+            line = ReadTextFileFirstLine(fifo.string(), checkCancelled);
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "cancelled");
+        }
+        if (writer.joinable()) {
+            // Lets a writer that is still waiting for a reader go.
+            const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            writer.join();
+            ::close(reader);
+        }
+        EXPECT_EQ(line, c.line);
     }
 }
 
@@ -225,5 +333,52 @@ TEST(SettingsFileOnPress, AFileSavedAsUtf8WithAMarkOrWithALongTailNamesTheDataba
         shell.DestroyWindow();
         EXPECT_EQ(db.Scalar("SELECT CODIGOBARRA FROM PRODUTO"), "7000000000058");
     }
+}
+
+TEST(SettingsFileOnPress, AFirstLineTooLongToBeANameEndsTheProgramAsANameThatCannotBeOpened)
+{
+    for (const auto& c : TooLongCases) {
+        SCOPED_TRACE(c.name);
+        TTempDir dir;
+        c.prepare(dir);
+        TCurrentDirectory cwd(dir.Path());
+        TShellUnderTest shell;
+
+        shell.PressOk();
+
+        // The name cut to its first 260 characters.
+        ExpectOnlyBox(shell, TBoxKind::Message,
+                      QString::fromUtf8("O arquivo ") + QString(260, QChar(c.filler)) + QString::fromUtf8("… é inválido"));
+        EXPECT_TRUE(shell.application.Terminated());
+        ExpectNothingOpen(shell);
+        EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), StoredDatabaseName);
+    }
+}
+
+TEST(SettingsFileOnPress, ASettingsFileThatKeepsThePressWaitingIsCancelledLikeTheRest)
+{
+    TTempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "tovarind.txt").c_str(), 0600), 0);
+    TCurrentDirectory cwd(dir.Path());
+    TShellUnderTest shell;
+    bool cancelled = false;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        // Esc on the window once the press runs, which the press takes as Cancelar.
+        if (cancelled || shell.form->Button1->isEnabled())
+            return;
+        cancelled = true;
+        QTest::keyClick(shell.form.get(), Qt::Key_Escape);
+    });
+    cancel.start(20);
+
+    shell.PressOk();
+
+    EXPECT_TRUE(cancelled);
+    // Cancelled before anything was opened: nothing to say.
+    EXPECT_TRUE(shell.Shown().empty()) << testing::PrintToString(ShownTexts(shell.Boxes()));
+    EXPECT_FALSE(shell.application.Terminated());
+    ExpectNothingOpen(shell);
+    EXPECT_TRUE(shell.form->Button1->isEnabled());
 }
 }

@@ -144,17 +144,54 @@ TEST(FirstLine, DropsAByteOrderMarkOnlyAtTheVeryStart)
     }
 }
 
-TEST(FirstLine, KeepsAVeryLongLineWholeAndNothingAfterIt)
+struct LongLineCase
 {
-    std::string longLine(1 << 20, 'x');
-    longLine[12345] = 'y';
+    const char* name;
+    std::string text;
+    bool tooLong;
+};
+
+TEST(FirstLine, KeepsALineUpToTheBoundWholeAndOnlyTheStartOfALongerOne)
+{
+    constexpr std::size_t bound = TFirstLineReader::MaxLineBytes;
+    std::string atBound(bound, 'x');
+    atBound[12345] = 'y';
+    const std::string pastBound = atBound + "z";
+    const LongLineCase cases[] = {
+        {"at the bound", atBound + "\r\nnext", false},
+        {"at the bound, after a mark", "\xEF\xBB\xBF" + atBound + "\nnext", false},
+        {"at the bound, with carriage returns", "\r" + atBound.substr(0, 100) + "\r" + atBound.substr(100) + "\r\n", false},
+        {"one byte past the bound", pastBound + "\nnext", true},
+        {"one byte past the bound, after a mark", "\xEF\xBB\xBF" + pastBound + "\n", true},
+        {"past the bound, without an end", pastBound + std::string(3 * bound, '\0'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFirstLineReader reader;
+        reader.Feed(std::string_view(c.text).substr(0, 1000));
+        EXPECT_FALSE(reader.Complete());
+        reader.Feed(std::string_view(c.text).substr(1000));
+        EXPECT_TRUE(reader.Complete());
+        reader.Feed("more\n");
+        EXPECT_EQ(reader.TooLong(), c.tooLong);
+        EXPECT_EQ(reader.Line(), atBound);
+    }
+}
+
+TEST(FirstLine, IsKnownTooLongOnceFedPastTheBoundWithoutAnEnd)
+{
+    // A device that never ends its line, such as /dev/zero: the reader says
+    // so within a few bytes of the bound, holding no more than the bound.
     TFirstLineReader reader;
-    reader.Feed(longLine.substr(0, 1000));
-    EXPECT_FALSE(reader.Complete());
-    reader.Feed(longLine.substr(1000) + "\r\nnext");
-    EXPECT_TRUE(reader.Complete());
-    reader.Feed("more\n");
-    EXPECT_EQ(reader.Line(), longLine);
+    std::size_t fed = 0;
+    const std::string piece(4096, '\0');
+    while (!reader.Complete() && fed < 100 * TFirstLineReader::MaxLineBytes) {
+        reader.Feed(piece);
+        fed += piece.size();
+    }
+    EXPECT_TRUE(reader.TooLong());
+    EXPECT_LE(fed, TFirstLineReader::MaxLineBytes + piece.size());
+    EXPECT_EQ(reader.Line(), std::string(TFirstLineReader::MaxLineBytes, '\0'));
 }
 
 TEST(Application, ShowsMessagesUnderItsTitleFromWindows1252)

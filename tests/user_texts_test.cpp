@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -36,7 +37,18 @@ const std::string Usage =
     "  --version     mostra a vers\xE3o\n"
     "\n"
     "C\xF3" "digos de sa\xED" "da de --sem-janela: 0 terminou (\"Acabou\"); 2 o banco de dados\n"
-    "n\xE3o p\xF4" "de ser aberto; 1 outra falha. 64: argumento desconhecido.\n";
+    "n\xE3o p\xF4" "de ser aberto; 1 outra falha, ou a mensagem n\xE3o p\xF4" "de ser escrita;\n"
+    "130 e 143 interrompido por SIGINT (Ctrl+C) ou SIGTERM: o que foi gravado\n"
+    "fica. 64: argumento desconhecido.\n";
+
+// The first count of 1, 2, ... 9, 2147483647, 11, 12...
+std::vector<std::int32_t> Codigos(int count)
+{
+    std::vector<std::int32_t> codigos;
+    for (int i = 1; i <= count; ++i)
+        codigos.push_back(i == 10 ? 2147483647 : i);
+    return codigos;
+}
 
 TEST(UserTexts, AreTheBytesTheProgramHasAlwaysShown)
 {
@@ -59,6 +71,14 @@ TEST(UserTexts, AreTheBytesTheProgramHasAlwaysShown)
          "Acabou\n1 produto(s) com c\xF3" "digo negativo ficaram sem c\xF3" "digo de barras."},
         {"done, many negative codes", DoneWithNegativeCodesText(Large),
          "Acabou\n18446744073709551615 produto(s) com c\xF3" "digo negativo ficaram sem c\xF3" "digo de barras."},
+        {"taken barcodes, one product", TakenBarcodesLine(1, Codigos(1)),
+         "1 produto(s) ficaram sem c\xF3" "digo de barras: o c\xF3" "digo gerado j\xE1 pertence a outro produto (CODIGO 1)."},
+        {"taken barcodes, ten listed whole", TakenBarcodesLine(12, Codigos(10)),
+         "12 produto(s) ficaram sem c\xF3" "digo de barras: o c\xF3" "digo gerado j\xE1 pertence a outro produto "
+         "(CODIGO 1, 2, 3, 4, 5, 6, 7, 8, 9, 2147483647)."},
+        {"taken barcodes, the eleventh left out", TakenBarcodesLine(Large, Codigos(11)),
+         "18446744073709551615 produto(s) ficaram sem c\xF3" "digo de barras: o c\xF3" "digo gerado j\xE1 pertence a "
+         "outro produto (CODIGO 1, 2, 3, 4, 5, 6, 7, 8, 9, 2147483647, \x85)."},
         {"cancelled, 0 written", CancelledPressText(0, "0000000000000"),
          "Cancelado: 0 c\xF3" "digo(s) de barras gravado(s). Os demais produtos continuam com o c\xF3" "digo "
          "0000000000000."},

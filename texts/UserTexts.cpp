@@ -49,6 +49,13 @@ std::string InvalidDatabaseFileText(std::string_view databaseName)
     return Filled("O arquivo %1 é inválido", {databaseName});
 }
 
+std::string InvalidDatabaseFileTooLongNameText(std::string_view name)
+{
+    // Enough to recognise the line by, and a box still fits on the screen.
+    constexpr std::size_t ShownCharacters = 260;
+    return Filled("O arquivo %1… é inválido", {name.substr(0, ShownCharacters)});
+}
+
 std::string DoneText()
 {
     return Filled("Acabou");
@@ -59,10 +66,28 @@ std::string DoneWithNegativeCodesText(std::uint64_t negativeCodes)
     return Filled("Acabou\n%1 produto(s) com código negativo ficaram sem código de barras.", {Count(negativeCodes)});
 }
 
+std::string TakenBarcodesLine(std::uint64_t products, std::span<const std::int32_t> codigos)
+{
+    constexpr std::size_t Listed = 10;
+    std::string listed;
+    for (std::size_t i = 0; i < codigos.size() && i < Listed; ++i)
+        listed += (i == 0 ? "" : ", ") + std::to_string(codigos[i]);
+    if (codigos.size() > Listed)
+        listed += Filled(", …");
+    return Filled("%1 produto(s) ficaram sem código de barras: o código gerado já pertence a outro produto (CODIGO %2).",
+                  {Count(products), listed});
+}
+
 std::string CancelledPressText(std::uint64_t written, std::string_view placeholder)
 {
     return Filled("Cancelado: %1 código(s) de barras gravado(s). Os demais produtos continuam com o código %2.",
                   {Count(written), placeholder});
+}
+
+std::string ConnectionAbandonedText()
+{
+    return Filled("Cancelado: o banco de dados não respondeu, e a conexão foi abandonada. Os códigos de barras "
+                  "gravados neste toque em Ok foram desfeitos; o próximo Ok recomeça.");
 }
 
 std::string ProgressDialogCaption()
@@ -114,7 +139,9 @@ std::string UsageText()
                   "  --version     mostra a versão\n"
                   "\n"
                   "Códigos de saída de --sem-janela: 0 terminou (\"Acabou\"); 2 o banco de dados\n"
-                  "não pôde ser aberto; 1 outra falha. 64: argumento desconhecido.\n");
+                  "não pôde ser aberto; 1 outra falha, ou a mensagem não pôde ser escrita;\n"
+                  "130 e 143 interrompido por SIGINT (Ctrl+C) ou SIGTERM: o que foi gravado\n"
+                  "fica. 64: argumento desconhecido.\n");
 }
 
 std::string VersionText(std::string_view version)

@@ -16,13 +16,23 @@ std::string OkButtonText();
 // The database named in the settings file could not be opened; the program
 // then ends.
 std::string InvalidDatabaseFileText(std::string_view databaseName);
+// The same for a first line too long to be a database name, shown by its
+// first characters only.
+std::string InvalidDatabaseFileTooLongNameText(std::string_view name);
 // The pass reached the end of the table.
 std::string DoneText();
 // The same, with products whose negative code left them with the placeholder.
 std::string DoneWithNegativeCodesText(std::uint64_t negativeCodes);
+// The line added to either, last, for placeholder rows left so because the
+// barcode generated for them belongs to another product: how many, and the
+// first ten of their CODIGO, then an ellipsis when there are more.
+std::string TakenBarcodesLine(std::uint64_t products, std::span<const std::int32_t> codigos);
 // A press cancelled once the table was open: what was written is kept, the
 // other products still hold the placeholder.
 std::string CancelledPressText(std::uint64_t written, std::string_view placeholder);
+// A cancel the database never answered (a frozen link, a stopped server):
+// the connection was cut, and the server undoes what the press wrote.
+std::string ConnectionAbandonedText();
 
 // ---- The progress dialog --------------------------------------------------
 

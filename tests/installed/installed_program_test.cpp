@@ -110,6 +110,38 @@ TEST_F(InstalledProgramRun, NegativeCodesStillEndInAcabouWithTheCountInUtf8)
     EXPECT_EQ(CommittedBarcodes(db), (std::vector<TRow>{{"-5", "1", Placeholder}, {"5", "1", ExpectedBarcode(5)}}));
 }
 
+TEST_F(InstalledProgramRun, ProductsWhoseBarcodeAnotherHoldsAreListedAfterTheMessageOneALineAndExitZero)
+{
+    // Eleven products whose barcodes others hold: the message lists ten, the
+    // lines after it every one.
+    std::string script = InsertProduto(-1, 1, Placeholder);
+    std::vector<TRow> expected = {{"-1", "1", Placeholder}};
+    std::string listed;
+    for (int codigo = 1; codigo <= 11; ++codigo) {
+        script += InsertProduto(codigo, 1, Placeholder) + InsertProduto(codigo, 2, Placeholder);
+        expected.push_back({std::to_string(codigo), "1", Placeholder});
+        expected.push_back({std::to_string(codigo), "2", Placeholder});
+        listed += std::to_string(codigo) + "\n";
+    }
+    script += InsertProduto(12, 1, Placeholder);
+    expected.push_back({"12", "1", ExpectedBarcode(12)});
+    for (int codigo = 1; codigo <= 11; ++codigo) {
+        script += InsertProduto(100 + codigo, 1, ExpectedBarcode(codigo));
+        expected.push_back({std::to_string(100 + codigo), "1", ExpectedBarcode(codigo)});
+    }
+    db.ExecuteScript(script);
+
+    const auto run = RunWithoutWindow();
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, "Acabou\n1 produto(s) com c\xC3\xB3" "digo negativo ficaram sem c\xC3\xB3" "digo de barras.\n"
+                       "22 produto(s) ficaram sem c\xC3\xB3" "digo de barras: o c\xC3\xB3" "digo gerado j\xC3\xA1 pertence a "
+                       "outro produto (CODIGO 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, \xE2\x80\xA6).\n" +
+                           listed);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(CommittedBarcodes(db), expected);
+    EXPECT_EQ(UpdatesTried(db), 1);
+}
+
 TEST_F(InstalledProgramRun, ADatabaseThatCannotBeOpenedGivesTheOArquivoTextAndExitsTwo)
 {
     // Named in the program's code page, written in the terminal's.

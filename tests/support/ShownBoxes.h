@@ -14,6 +14,15 @@
 
 using TBoxKind = TRecordingMessageBoxes::Shown::Kind;
 
+// A cancelled press's message as ShownTexts reads it.
+inline std::string CancelledMessage(long written)
+{
+    return "message: " + QString::fromUtf8("Cancelado: %1 código(s) de barras gravado(s). Os demais produtos "
+                                           "continuam com o código 0000000000000.")
+                             .arg(written)
+                             .toStdString();
+}
+
 // The one box the shell showed, of this kind and under the application's
 // title; null, with a failure, when it showed none or several.
 inline const TRecordingMessageBoxes::Shown* OnlyBox(const TShellUnderTest& shell, TBoxKind kind,

@@ -153,11 +153,26 @@ void TTcpRelay::Cut()
     Send(TCommand::Cut);
 }
 
+void TTcpRelay::Hold()
+{
+    Send(TCommand::Hold);
+}
+
 void TTcpRelay::Restore()
 {
     Send(TCommand::Restore);
     if (restoreFailed_)
         throw std::runtime_error("the relay cannot listen on port " + std::to_string(port_) + " again");
+}
+
+void TTcpRelay::Freeze()
+{
+    Send(TCommand::Freeze);
+}
+
+void TTcpRelay::Thaw()
+{
+    Send(TCommand::Thaw);
 }
 
 void TTcpRelay::Send(TCommand command)
@@ -173,11 +188,15 @@ void TTcpRelay::Send(TCommand command)
 void TTcpRelay::Run()
 {
     std::list<TConnection> connections;
+    bool frozen = false;
+    bool held = false;
     for (;;) {
         std::vector<pollfd> watched{{wakeRead_, POLLIN, 0}};
-        if (listener_ >= 0)
+        if (listener_ >= 0 && !held)
             watched.push_back({listener_, POLLIN, 0});
         for (const auto& connection : connections) {
+            if (frozen)
+                break;
             for (const TDirection* direction : {&connection.up, &connection.down}) {
                 if (direction->pending.empty())
                     watched.push_back({direction->from, POLLIN, 0});
@@ -198,15 +217,21 @@ void TTcpRelay::Run()
         }
         bool quit = false;
         for (const TCommand command : commands) {
-            if (command == TCommand::Cut || command == TCommand::Quit) {
+            if (command == TCommand::Freeze || command == TCommand::Thaw) {
+                frozen = command == TCommand::Freeze;
+            } else if (command == TCommand::Cut || command == TCommand::Quit) {
                 connections.clear();
                 if (listener_ >= 0)
                     close(listener_);
                 listener_ = -1;
                 quit = quit || command == TCommand::Quit;
-            } else if (listener_ < 0) {
+            } else if (command == TCommand::Hold) {
+                held = true;
+            } else {
+                held = false;
                 try {
-                    listener_ = Listen(port_);
+                    if (listener_ < 0)
+                        listener_ = Listen(port_);
                 } catch (const std::system_error&) {
                     restoreFailed_ = true;
                 }
@@ -220,7 +245,7 @@ void TTcpRelay::Run()
         if (quit)
             return;
 
-        while (listener_ >= 0) {
+        while (listener_ >= 0 && !held) {
             const int client = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (client < 0)
                 break;
@@ -230,6 +255,7 @@ void TTcpRelay::Run()
             else
                 connections.emplace_back(client, server);
         }
-        connections.remove_if([](TConnection& connection) { return !connection.up.Pump() || !connection.down.Pump(); });
+        if (!frozen)
+            connections.remove_if([](TConnection& connection) { return !connection.up.Pump() || !connection.down.Pump(); });
     }
 }

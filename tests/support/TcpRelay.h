@@ -10,8 +10,13 @@
 // so a test can take a server away from a client without stopping it:
 // "localhost/<Port()>:/path" reaches the server through the relay. Cut()
 // closes every relayed connection and refuses new ones, as a server that
-// went down does; Restore() accepts again on the same port. One thread does
-// all the socket work, so Cut() and Restore() are done when they return.
+// went down does; Restore() accepts again on the same port. Hold() leaves
+// new connections in the system's queue unanswered, as a server that does
+// not answer leaves a client's attach waiting; Restore() relays them then.
+// Freeze() stops forwarding with every connection left open, as a link that
+// stops carrying packets (a VPN gone quiet, a server that stopped answering)
+// looks to the client; Thaw() forwards again. One thread does all the socket
+// work, so each call is done when it returns.
 class TTcpRelay
 {
 public:
@@ -22,10 +27,13 @@ public:
 
     std::uint16_t Port() const { return port_; }
     void Cut();
+    void Hold();
     void Restore();
+    void Freeze();
+    void Thaw();
 
 private:
-    enum class TCommand { Cut, Restore, Quit };
+    enum class TCommand { Cut, Hold, Restore, Freeze, Thaw, Quit };
 
     void Send(TCommand command);
     void Run();

@@ -1,0 +1,15 @@
+#include "ProcessExit.h"
+
+#include "IBDatabase.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int LeaveProcess(int status)
+{
+    if (AbandonedAttachesPending()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
+}
