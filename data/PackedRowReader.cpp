@@ -31,9 +31,12 @@ unsigned MaxRowBytes(const std::vector<TPackedRowReader::TColumn>& columns, unsi
 }
 
 // The walk: each row read is added to PIECE_; a full piece goes to ROWS_,
-// and ROWS_ is returned (SUSPEND) when the piece no longer fits. When a row
-// fails to be read, the rows before it are returned first and the failure
-// raised again on the fetch after them.
+// and ROWS_ is returned (SUSPEND) when the piece no longer fits. The first
+// returned texts are short and each is twice the last, up to the longest
+// (WANT_): the first rows reach the caller at once, as with a plain SELECT,
+// even when the engine then takes long over the rows after them. When a
+// row fails to be read, the rows before it are returned first and the
+// failure raised again on the fetch after them.
 std::string ReadBlockSql(const std::string& tableName, const std::vector<TPackedRowReader::TColumn>& columns,
                          const std::vector<std::string>& order, unsigned keyLength)
 {
@@ -42,7 +45,8 @@ std::string ReadBlockSql(const std::string& tableName, const std::vector<TPacked
     std::ostringstream sql;
     sql << "EXECUTE BLOCK RETURNS (ROWS_ VARCHAR(" << MaxPackedText << ") CHARACTER SET OCTETS)\nAS\n"
         << "  DECLARE KEY_ CHAR(" << keyLength << ") CHARACTER SET OCTETS;\n"
-        << "  DECLARE PIECE_ VARCHAR(" << PieceBytes << ") CHARACTER SET OCTETS = '';\n";
+        << "  DECLARE PIECE_ VARCHAR(" << PieceBytes << ") CHARACTER SET OCTETS = '';\n"
+        << "  DECLARE WANT_ INTEGER = 1;\n";
     for (std::size_t c = 0; c < columns.size(); ++c)
         sql << "  DECLARE V" << c << "_ TYPE OF COLUMN " << table << "." << QuoteIdentifier(columns[c].name) << ";\n";
     sql << "BEGIN\n"
@@ -78,9 +82,17 @@ std::string ReadBlockSql(const std::string& tableName, const std::vector<TPacked
                                    "        ROWS_ = ROWS_ || PIECE_;\n"
                                    "        PIECE_ = '';\n";
     sql << ";\n"
-        << "      IF (OCTET_LENGTH(PIECE_) > " << PieceBytes - rowBytes << ") THEN\n"
+        << "      IF (OCTET_LENGTH(PIECE_) > " << PieceBytes - rowBytes
+        << " OR OCTET_LENGTH(ROWS_) + OCTET_LENGTH(PIECE_) >= WANT_) THEN\n"
         << "      BEGIN\n"
         << "        " << flushPiece
+        << "        IF (OCTET_LENGTH(ROWS_) >= WANT_) THEN\n"
+        << "        BEGIN\n"
+        << "          SUSPEND;\n"
+        << "          ROWS_ = '';\n"
+        << "          IF (WANT_ < " << MaxPackedText << ") THEN\n"
+        << "            WANT_ = WANT_ * 2;\n"
+        << "        END\n"
         << "      END\n"
         << "    END\n"
         << "    WHEN ANY DO\n"
