@@ -35,9 +35,10 @@ namespace
 constexpr const char* Usage =
     "usage: bench_pass run --base FILE --work DIR [--runs N] [--server HOST] [--measure LIST]\n"
     "       bench_pass relay-check\n"
-    "LIST: names separated by commas, of embedded, loopback, 0.5ms, 2ms, walk, and the first four\n"
-    "      with -noindex (default: all; all but the embedded ones need --server, a Firebird server\n"
-    "      on this machine's port 3050)\n";
+    "LIST: names separated by commas, of embedded, loopback, 0.5ms, 2ms, 10ms, 20ms, 50ms, walk,\n"
+    "      walk10ms, walk20ms, walk50ms, and embedded, loopback, 0.5ms and 2ms with -noindex\n"
+    "      (default: all; all but the embedded ones need --server, a Firebird server on this\n"
+    "      machine's port 3050)\n";
 
 // The index on CODIGOBARRA a user's database may lack; the -noindex
 // measurements work on a copy where it is inactive.
@@ -61,10 +62,16 @@ struct TMeasurement
 
 const std::vector<TMeasurement> AllMeasurements{
     {"embedded", "embedded", false, 0, 1.10, false},
-    {"loopback", "loopback server", true, 0, 1.30, false},
-    {"0.5ms", "server, 0.5 ms each way", true, 0.5, 1.50, false},
-    {"2ms", "server, 2 ms each way", true, 2, 2.0, false},
+    {"loopback", "loopback server", true, 0, 1.15, false},
+    {"0.5ms", "server, 0.5 ms each way", true, 0.5, 1.30, false},
+    {"2ms", "server, 2 ms each way", true, 2, 1.30, false},
+    {"10ms", "server, 10 ms each way", true, 10, 1.15, false},
+    {"20ms", "server, 20 ms each way", true, 20, 1.30, false},
+    {"50ms", "server, 50 ms each way", true, 50, 1.60, false},
     {"walk", "the walk alone, server, 2 ms each way", true, 2, 0, true},
+    {"walk10ms", "the walk alone, server, 10 ms each way", true, 10, 0, true},
+    {"walk20ms", "the walk alone, server, 20 ms each way", true, 20, 0, true},
+    {"walk50ms", "the walk alone, server, 50 ms each way", true, 50, 0, true},
     {"embedded-noindex", "embedded, no index on CODIGOBARRA", false, 0, 1.10, false, true},
     {"loopback-noindex", "loopback server, no index on CODIGOBARRA", true, 0, 1.30, false, true},
     {"0.5ms-noindex", "server, 0.5 ms each way, no index on CODIGOBARRA", true, 0.5, 1.50, false, true},
@@ -131,7 +138,7 @@ struct TSetting
 
 struct TResult
 {
-    std::vector<double> reference, ours, secondPress, ourRequests, takenRead;
+    std::vector<double> reference, ours, secondPress, ourRequests, ourGroups, takenRead;
     TFigures lastOurs;
     // Over every run, reference and ours, when through the relay.
     TDelayRelay::TLateness relayLateness;
@@ -153,7 +160,7 @@ TResult Measure(const std::string& self, const TMeasurement& measurement, const 
     // the plain server, since the check's own walk is no part of the figures.
     const std::string checkPrefix = measurement.overServer ? setting.server + ":" : "";
     const std::string prefix = relay ? "localhost/" + std::to_string(relay->Port()) + ":" : checkPrefix;
-    auto requests = [&relay] { return relay ? static_cast<double>(relay->ClientChunks()) : 0.0; };
+    auto requests = [&relay] { return relay ? static_cast<double>(relay->ClientRequests()) : 0.0; };
 
     const fs::path& base = measurement.withoutBarcodeIndex ? setting.withoutIndex : setting.base;
     const fs::path referenceCopy = setting.work / "reference.fdb";
@@ -175,6 +182,7 @@ TResult Measure(const std::string& self, const TMeasurement& measurement, const 
         result.secondPress.push_back(result.lastOurs["second_press_seconds"]);
         result.takenRead.push_back(result.lastOurs["taken_read_seconds"]);
         result.ourRequests.push_back(requests() - requestsBefore);
+        result.ourGroups.push_back(result.lastOurs["write_groups"]);
         progress << " ours " << result.ours.back() << " s";
         if (relay)
             progress << " (" << result.ourRequests.back() << " requests through the relay, both presses)";
@@ -226,27 +234,48 @@ fs::path ConvertedCatalogue(const std::string& self, const TSetting& setting)
     return converted;
 }
 
+// Where the requests of our pass went, through the relay: the groups of rows
+// written (one request each) and the rest, the reading and what opens,
+// prepares and commits.
+std::string RequestsText(const TMeasurement& measurement, const TResult& result)
+{
+    if (measurement.delayMilliseconds <= 0)
+        return "";
+    const double requests = Median(result.ourRequests);
+    const double writes = Median(result.ourGroups);
+    char text[160];
+    std::snprintf(text, sizeof text, "%.0f: %.0f writes, %.0f reads and other", requests, writes, requests - writes);
+    return text;
+}
+
 void PrintTable(const std::vector<std::pair<TMeasurement, TResult>>& results)
 {
-    std::printf("| measurement | reference | our pass | ratio | target |\n|---|---|---|---|---|\n");
+    std::printf("| measurement | reference | our pass | ratio | target | our requests |\n|---|---|---|---|---|---|\n");
     for (const auto& [measurement, result] : results) {
         const double ours = Median(result.ours);
         if (measurement.walkAlone) {
-            std::printf("| %s: %.0f rows read, nothing to write, %.0f requests over both presses | | %.2f s | | "
-                        "no target |\n",
-                        measurement.label.c_str(), result.lastOurs.at("cached_rows"), Median(result.ourRequests),
-                        ours);
+            std::printf("| %s: %.0f rows read, nothing to write | | %.2f s | | no target | %s |\n",
+                        measurement.label.c_str(), result.lastOurs.at("cached_rows"), ours,
+                        RequestsText(measurement, result).c_str());
             continue;
         }
         const double reference = Median(result.reference);
-        std::printf("| %s | %.2f s | %.2f s | %.2f | <= %.2f %s |\n", measurement.label.c_str(), reference, ours,
-                    ours / reference, measurement.target, Verdict(ours / reference <= measurement.target));
+        std::printf("| %s | %.2f s | %.2f s | %.2f | <= %.2f %s | %s |\n", measurement.label.c_str(), reference, ours,
+                    ours / reference, measurement.target, Verdict(ours / reference <= measurement.target),
+                    RequestsText(measurement, result).c_str());
     }
     // The second press reads the whole table anew, as every press does, and
     // finds nothing left to write.
     for (const auto& [measurement, result] : results) {
         std::printf("| second press, %s: %.0f rows read anew, nothing to write | | %.2f s | | no target |\n",
                     measurement.label.c_str(), result.lastOurs.at("cached_rows"), Median(result.secondPress));
+    }
+    // The dialog's counts must move at least once a second over the slowest link.
+    for (const auto& [measurement, result] : results) {
+        const double still = result.lastOurs.at("longest_still_seconds");
+        const bool slowest = measurement.delayMilliseconds >= 50;
+        std::printf("| progress, %s: the counts stood still at most | | %.2f s | | %s |\n", measurement.label.c_str(),
+                    still, slowest ? (std::string("<= 1 s ") + Verdict(still <= 1)).c_str() : "no target");
     }
     for (const auto& [measurement, result] : results) {
         if (measurement.walkAlone)

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include <pthread.h>
@@ -40,9 +41,9 @@ void WakeOnTime()
 class TDelayRelay::TPipe
 {
 public:
-    TPipe(const TSocket& from, const TSocket& to, std::chrono::nanoseconds delay, std::atomic<std::uint64_t>* chunks,
+    TPipe(const TSocket& from, const TSocket& to, std::chrono::nanoseconds delay, std::function<void()> onChunk,
           TLatenessCounters& lateness)
-        : from_(from), to_(to), delay_(delay), chunks_(chunks), lateness_(lateness), reader_([this] { Read(); }),
+        : from_(from), to_(to), delay_(delay), onChunk_(std::move(onChunk)), lateness_(lateness), reader_([this] { Read(); }),
           writer_([this] { Write(); })
     {
     }
@@ -80,8 +81,7 @@ private:
         std::chrono::nanoseconds age{};
         while (const std::size_t received = from_.ReceiveWithAge(buffer.data(), buffer.size(), age)) {
             const auto due = TClock::now() - age + delay_;
-            if (chunks_)
-                ++*chunks_;
+            onChunk_();
             {
                 std::lock_guard lock(mutex_);
                 queue_.push_back({due, buffer.substr(0, received)});
@@ -134,7 +134,7 @@ private:
     const TSocket& from_;
     const TSocket& to_;
     const std::chrono::nanoseconds delay_;
-    std::atomic<std::uint64_t>* const chunks_;
+    const std::function<void()> onChunk_; // on the reader's thread, for every chunk read
     TLatenessCounters& lateness_;
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -146,13 +146,23 @@ private:
     std::thread writer_;
 };
 
+// A request is what the client sends from when the server last answered
+// until it next does: however many chunks a large request is read in, and
+// whether or not the client waits for the answer.
 class TDelayRelay::TConnection
 {
 public:
-    TConnection(TSocket client, TSocket server, std::chrono::nanoseconds delay, std::atomic<std::uint64_t>& chunks,
+    TConnection(TSocket client, TSocket server, std::chrono::nanoseconds delay, TCounters& counters,
                 TLatenessCounters& lateness)
-        : client_(std::move(client)), server_(std::move(server)), up_(client_, server_, delay, &chunks, lateness),
-          down_(server_, client_, delay, nullptr, lateness)
+        : client_(std::move(client)), server_(std::move(server)),
+          up_(client_, server_, delay,
+              [this, &counters] {
+                  ++counters.chunks;
+                  if (serverAnswered_.exchange(false))
+                      ++counters.requests;
+              },
+              lateness),
+          down_(server_, client_, delay, [this] { serverAnswered_ = true; }, lateness)
     {
     }
 
@@ -162,6 +172,7 @@ private:
     // The sockets outlive the pipes that use them.
     TSocket client_;
     TSocket server_;
+    std::atomic<bool> serverAnswered_{true};
     TPipe up_;
     TPipe down_;
 };
@@ -189,7 +200,7 @@ void TDelayRelay::AcceptLoop()
             continue;
         std::lock_guard lock(mutex_);
         connections_.remove_if([](const auto& connection) { return connection->Finished(); });
-        connections_.push_back(std::make_unique<TConnection>(std::move(client), std::move(server), delay_, clientChunks_,
+        connections_.push_back(std::make_unique<TConnection>(std::move(client), std::move(server), delay_, counters_,
                                                                    lateness_));
     }
 }

@@ -29,7 +29,11 @@ public:
     std::uint16_t Port() const { return port_; }
     // Chunks read from clients so far: about one per request, since the
     // client sends a request at a time and the server answers it.
-    std::uint64_t ClientChunks() const { return clientChunks_; }
+    std::uint64_t ClientChunks() const { return counters_.chunks; }
+    // Requests from clients so far: each a turn of the conversation, all a
+    // client sends between two answers of the server (a large request is
+    // read in several chunks).
+    std::uint64_t ClientRequests() const { return counters_.requests; }
 
     // How late chunks left, both ways, against their arrival plus the delay:
     // a busy machine can wake the relay after that time.
@@ -51,7 +55,12 @@ private:
     const std::uint16_t targetPort_;
     TSocket listener_;
     std::uint16_t port_ = 0;
-    std::atomic<std::uint64_t> clientChunks_{0};
+    struct TCounters
+    {
+        std::atomic<std::uint64_t> chunks{0};
+        std::atomic<std::uint64_t> requests{0};
+    };
+    TCounters counters_;
     struct TLatenessCounters
     {
         std::atomic<std::uint64_t> chunks{0};

@@ -5,10 +5,12 @@
 #include "TakenBarcodes.h"
 #include "Unit1.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -27,6 +29,43 @@ double StatusKilobytes(const std::string& key)
     }
     return 0;
 }
+
+// The longest time the counts the progress dialog shows (products read,
+// barcodes written) stood still while they moved, sampled every few
+// milliseconds from a thread of its own as the dialog's timer reads them.
+class TStillCounts
+{
+public:
+    explicit TStillCounts(const TIBTable& table)
+        : sampler_([this, &table](std::stop_token stop) {
+              std::uint64_t last = 0;
+              std::chrono::steady_clock::time_point lastChange{};
+              while (!stop.stop_requested()) {
+                  const std::uint64_t seen = table.RowsRead() + table.RowsWritten();
+                  const auto now = std::chrono::steady_clock::now();
+                  if (seen != last) {
+                      if (last != 0)
+                          longest_ = std::max(longest_, now - lastChange);
+                      last = seen;
+                      lastChange = now;
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          })
+    {
+    }
+
+    double LongestSeconds()
+    {
+        sampler_.request_stop();
+        sampler_.join();
+        return Seconds(longest_);
+    }
+
+private:
+    std::chrono::steady_clock::duration longest_{};
+    std::jthread sampler_;
+};
 
 // Keeps what the window would have told the user, for the bench to check.
 class TSilentBoxes : public TMessageBoxes
@@ -68,9 +107,11 @@ TFigures MeasureWindowPass(const std::string& connectionName, const std::string&
     TForm1 form(application);
     const double baseline = ResidentBytes();
 
+    TStillCounts stillCounts(form.Produto);
     auto start = std::chrono::steady_clock::now();
     form.Button1->click();
     const double firstPress = Seconds(std::chrono::steady_clock::now() - start);
+    const double longestStill = stillCounts.LongestSeconds();
     if (lastText != "Acabou")
         throw std::runtime_error("first press ended with: " + lastText);
     const double afterFirst = ResidentBytes();
@@ -96,6 +137,8 @@ TFigures MeasureWindowPass(const std::string& connectionName, const std::string&
             {"taken_rows_in_range", static_cast<double>(taken.RowsInRange())},
             {"second_press_seconds", secondPress},
             {"cached_rows", static_cast<double>(form.Produto.CachedRowCount())},
+            {"write_groups", static_cast<double>(form.Produto.GroupsWritten())},
+            {"longest_still_seconds", longestStill},
             {"cache_bytes", static_cast<double>(form.Produto.CachedBytes())},
             {"rss_growth_bytes", afterFirst - baseline},
             {"peak_rss_bytes", PeakResidentBytes()}};

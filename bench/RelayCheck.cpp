@@ -19,6 +19,8 @@ using std::chrono::microseconds;
 
 constexpr std::size_t MessageSize = 64;
 constexpr int PingPongs = 200;
+// Long delays get fewer trips, so a check stays within a few seconds.
+constexpr std::chrono::milliseconds PingPongTime(4000);
 constexpr int Pipelined = 20;
 constexpr microseconds PipelineSpacing(250);
 
@@ -43,14 +45,14 @@ void Exchange(const TSocket& socket, const std::string& message)
 }
 
 // Round trips of one message at a time, sorted.
-std::vector<double> PingPong(std::uint16_t port)
+std::vector<double> PingPong(std::uint16_t port, int count)
 {
     const TSocket socket = Connect(port);
     const std::string message(MessageSize, 'p');
     for (int i = 0; i < 5; ++i)
         Exchange(socket, message);
     std::vector<double> trips;
-    for (int i = 0; i < PingPongs; ++i) {
+    for (int i = 0; i < count; ++i) {
         const auto start = TClock::now();
         Exchange(socket, message);
         trips.push_back(Milliseconds(TClock::now() - start));
@@ -93,20 +95,23 @@ double WorstPipelinedTrip(std::uint16_t port)
 bool PrintRelayCheck()
 {
     TEchoServer echo;
-    std::printf("Round trips of %zu bytes to an echo server on loopback, %d each, in ms; pipelined: %d messages sent "
-                "%lld us apart without waiting.\n\n",
-                MessageSize, PingPongs, Pipelined, static_cast<long long>(PipelineSpacing.count()));
+    std::printf("Round trips of %zu bytes to an echo server on loopback, %d each (fewer at long delays: %lld s' "
+                "worth), in ms; pipelined: %d messages sent %lld us apart without waiting.\n\n",
+                MessageSize, PingPongs, static_cast<long long>(PingPongTime.count() / 1000), Pipelined,
+                static_cast<long long>(PipelineSpacing.count()));
     std::printf("| path | expected | min | median | 99th | max | pipelined, worst | relay's lateness, mean / worst |\n"
                 "|---|---|---|---|---|---|---|---|\n");
-    const auto direct = PingPong(echo.Port());
+    const auto direct = PingPong(echo.Port(), PingPongs);
     std::printf("| direct | | %.3f | %.3f | %.3f | %.3f | %.3f | |\n", direct.front(), direct[direct.size() / 2],
                 direct[direct.size() * 99 / 100], direct.back(), WorstPipelinedTrip(echo.Port()));
     bool early = false;
-    for (const double delay : {0.0, 0.5, 2.0}) {
+    for (const double delay : {0.0, 0.5, 2.0, 10.0, 20.0, 50.0}) {
         const TDelayRelay relay(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                     std::chrono::duration<double, std::milli>(delay)),
                                 echo.Port());
-        const auto trips = PingPong(relay.Port());
+        const int count =
+            delay > 0 ? std::clamp(static_cast<int>(PingPongTime.count() / (2 * delay)), 20, PingPongs) : PingPongs;
+        const auto trips = PingPong(relay.Port(), count);
         const double pipelined = WorstPipelinedTrip(relay.Port());
         const auto lateness = relay.Lateness();
         std::printf("| relay, %.1f ms each way | >= %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f / %.3f |\n", delay,

@@ -5,10 +5,12 @@
 #include "IBDatabase.h"
 #include "IBField.h"
 #include "IBTransaction.h"
+#include "PackedRowReader.h"
 #include "RowGroupUpdate.h"
 #include "SqlIdentifier.h"
 
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
 #include <utility>
 
@@ -134,7 +136,19 @@ void TIBTable::Open()
         layout_ = TRowLayout(fetched_->Length(keyItem), slotKinds, capacities);
         cache_.emplace(layout_.RowSize(), bufferChunks_);
 
-        cursor_.Reset(select_->openCursor(&status, transaction_.Handle(), nullptr, nullptr, fetched_->Metadata(), 0));
+        std::vector<TPackedRowReader::TColumn> packedColumns;
+        bool packable = true;
+        for (unsigned i = 0; i < keyItem; ++i) {
+            packedColumns.push_back({columns[i], kinds[i], capacities[i]});
+            packable = packable && (kinds[i] == TValueKind::Integer || (declared->getType(&status, i) & ~1u) == SQL_VARYING);
+        }
+        if (packable && TPackedRowReader::CanRead(packedColumns, layout_.KeyLength()))
+            packedReader_ = std::make_unique<TPackedRowReader>(*database_.Handle(), *transaction_.Handle(),
+                                                               database_.SQLDialect(), tableName_, packedColumns,
+                                                               order, layout_.KeyLength());
+        else
+            cursor_.Reset(
+                select_->openCursor(&status, transaction_.Handle(), nullptr, nullptr, fetched_->Metadata(), 0));
         state_ = TState::Browse;
         current_ = 0;
         eof_ = !FetchRow();
@@ -170,6 +184,7 @@ void TIBTable::Drop()
 void TIBTable::CloseCursor()
 {
     ::CloseQuietly(cursor_);
+    packedReader_.reset();
 }
 
 void TIBTable::First()
@@ -187,7 +202,7 @@ void TIBTable::Next()
     if (!Active())
         throw EComponentMisuse("TIBTable::Next", "table is not open");
     QueueEdit();
-    if (pendingRows_.size() >= pendingCapacity_)
+    if (!pendingRows_.empty() && !GroupUpdateFor(pendingFields_).HasRoomForRow())
         WritePendingRows();
     if (current_ + 1 < cache_->Count() || FetchRow()) {
         ++current_;
@@ -224,14 +239,30 @@ void TIBTable::QueueEdit()
         // One group writes one set of columns.
         if (!pendingRows_.empty() && pendingFields_ != changedFields_)
             WritePendingRows();
-        if (pendingRows_.empty()) {
-            pendingFields_ = changedFields_;
-            pendingCapacity_ = GroupUpdateFor(changedFields_).Capacity();
-        }
+        TRowGroupUpdate& group = GroupUpdateFor(changedFields_);
+        if (!group.HasRoomForRow())
+            WritePendingRows();
+        AddToGroup(group, editRow_.data(), changedFields_);
+        pendingFields_ = changedFields_;
         pendingRows_.push_back({current_, editRow_});
     }
     changedFields_ = 0;
     state_ = TState::Browse;
+}
+
+void TIBTable::AddToGroup(TRowGroupUpdate& group, const std::byte* row, std::uint64_t changedFields)
+{
+    group.AddRow(layout_.Key(row));
+    for (unsigned field = 0; field < fields_.size(); ++field) {
+        if (!(changedFields & (std::uint64_t(1) << field)))
+            continue;
+        if (layout_.IsNull(row, field))
+            group.AddNull();
+        else if (layout_.SlotAt(field).kind == TRowLayout::Kind::Integer)
+            group.AddInteger(layout_.Integer(row, field));
+        else
+            group.AddText(layout_.Text(row, field));
+    }
 }
 
 void TIBTable::WritePendingRows()
@@ -241,22 +272,8 @@ void TIBTable::WritePendingRows()
     std::size_t written = 0;
     std::optional<EIBError> failure;
     try {
-        TRowGroupUpdate& group = GroupUpdateFor(pendingFields_);
-        for (const TPendingRow& pending : pendingRows_) {
-            const std::byte* row = pending.row.data();
-            group.AddRow(layout_.Key(row));
-            for (unsigned field = 0; field < fields_.size(); ++field) {
-                if (!(pendingFields_ & (std::uint64_t(1) << field)))
-                    continue;
-                if (layout_.IsNull(row, field))
-                    group.AddNull();
-                else if (layout_.SlotAt(field).kind == TRowLayout::Kind::Integer)
-                    group.AddInteger(layout_.Integer(row, field));
-                else
-                    group.AddText(layout_.Text(row, field));
-            }
-        }
-        written = group.Execute(*transaction_.Handle(), failure);
+        groupsWritten_.fetch_add(1, std::memory_order_relaxed);
+        written = GroupUpdateFor(pendingFields_).Execute(*transaction_.Handle(), failure);
     } catch (const EIBError& error) {
         failure = error;
     }
@@ -285,12 +302,16 @@ bool TIBTable::FetchRow()
 {
     if (readFailure_)
         std::rethrow_exception(readFailure_);
-    if (!cursor_)
+    if (!cursor_ && !packedReader_)
         return false;
-    int fetched;
+    bool fetched;
     try {
-        FbStatus status;
-        fetched = cursor_->fetchNext(&status, fetched_->Buffer());
+        if (packedReader_) {
+            fetched = packedReader_->Next();
+        } else {
+            FbStatus status;
+            fetched = cursor_->fetchNext(&status, fetched_->Buffer()) == Firebird::IStatus::RESULT_OK;
+        }
     } catch (...) {
         // The cursor is not asked again: the engine would go on past the row
         // that failed, and a server reports the end of the rows instead.
@@ -301,11 +322,21 @@ bool TIBTable::FetchRow()
         WritePendingRows();
         throw;
     }
-    if (fetched != Firebird::IStatus::RESULT_OK) {
+    if (!fetched) {
         CloseCursor();
         return false;
     }
     std::byte* row = cache_->Append();
+    if (packedReader_)
+        StorePackedRow(row);
+    else
+        StoreFetchedRow(row);
+    rowsRead_.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+void TIBTable::StoreFetchedRow(std::byte* row) const
+{
     const auto keyItem = static_cast<unsigned>(fields_.size());
     layout_.SetKey(row, fetched_->Bytes(keyItem));
     for (unsigned i = 0; i < keyItem; ++i) {
@@ -316,8 +347,23 @@ bool TIBTable::FetchRow()
         else
             layout_.SetText(row, i, isNull ? std::string_view() : fetched_->Text(i));
     }
-    rowsRead_.fetch_add(1, std::memory_order_relaxed);
-    return true;
+}
+
+void TIBTable::StorePackedRow(std::byte* row) const
+{
+    layout_.SetKey(row, packedReader_->Key());
+    for (unsigned i = 0; i < fields_.size(); ++i) {
+        const std::optional<std::string_view> value = packedReader_->Value(i);
+        layout_.SetNull(row, i, !value);
+        if (layout_.SlotAt(i).kind == TRowLayout::Kind::Text) {
+            layout_.SetText(row, i, value.value_or(std::string_view()));
+            continue;
+        }
+        std::int32_t number = 0;
+        if (value && std::from_chars(value->data(), value->data() + value->size(), number).ec != std::errc())
+            throw std::runtime_error("a packed integer is not a number");
+        layout_.SetInteger(row, i, number);
+    }
 }
 
 // One prepared group update per set of changed columns, kept until the
@@ -332,9 +378,8 @@ TRowGroupUpdate& TIBTable::GroupUpdateFor(std::uint64_t changedFields)
             if (changedFields & (std::uint64_t(1) << i))
                 columns.push_back({fields_[i]->FieldName(), ValueKindOf(*fields_[i]), layout_.SlotAt(i).capacity});
         }
-        const unsigned capacity = TRowGroupUpdate::CapacityFor(columns, layout_.KeyLength(), writeGroupRows_);
         group = std::make_unique<TRowGroupUpdate>(*database_.Handle(), *transaction_.Handle(), database_.SQLDialect(),
-                                                  tableName_, columns, layout_.KeyLength(), capacity);
+                                                  tableName_, columns, layout_.KeyLength(), writeGroupRows_);
     }
     return *group;
 }

@@ -18,11 +18,15 @@ class TFbMessage;
 class TField;
 class TIBDatabase;
 class TIBTransaction;
+class TPackedRowReader;
 class TRowGroupUpdate;
 
 // A whole table read through one cursor in primary-key order, with the
 // bound fields only. Rows are fetched as the cursor needs them and kept in a
-// compact cache that grows BufferChunks rows at a time. A changed row is
+// compact cache that grows BufferChunks rows at a time. When the bound
+// columns allow it, the server packs many rows into each row it returns
+// (see TPackedRowReader), so a fetch over a network brings tens of thousands
+// of rows; the rows, their order and their failures are the plain SELECT's. A changed row is
 // written when the cursor leaves it: an update of the changed columns, found
 // by the row's database key, which stays valid for as long as the
 // transaction that read it (commit-retaining included).
@@ -89,6 +93,8 @@ public:
     // the life of the table.
     std::uint64_t RowsRead() const { return rowsRead_.load(std::memory_order_relaxed); }
     std::uint64_t RowsWritten() const { return rowsWritten_.load(std::memory_order_relaxed); }
+    // Groups of rows sent to be written, one request each.
+    std::uint64_t GroupsWritten() const { return groupsWritten_.load(std::memory_order_relaxed); }
 
     std::size_t CachedRowCount() const;
     std::size_t CachedBytes() const;
@@ -126,12 +132,16 @@ private:
     // The edit buffer, with the field at index marked changed.
     std::byte* EditRow(const TField& field, unsigned index);
     bool FetchRow();
+    // The row just fetched, into the cache's row.
+    void StoreFetchedRow(std::byte* row) const;
+    void StorePackedRow(std::byte* row) const;
     void CloseCursor();
     // Leaves the edit state; a changed row joins the queue of rows to write.
     void QueueEdit();
     // Back on a row whose write was refused, in edit state with its values.
     void ReturnToRefusedRow(TPendingRow& refused, std::uint64_t changedFields);
     TRowGroupUpdate& GroupUpdateFor(std::uint64_t changedFields);
+    void AddToGroup(TRowGroupUpdate& group, const std::byte* row, std::uint64_t changedFields);
     void Drop();
     void CloseQuietly();
     std::vector<std::string> PrimaryKeyColumns();
@@ -150,13 +160,15 @@ private:
     TRowLayout layout_;
     std::optional<TRowCache> cache_;
     FbRef<Firebird::IStatement> select_;
+    // Rows come from one of these: many to a fetch when the bound columns
+    // can be packed, through the plain SELECT otherwise.
     FbRef<Firebird::IResultSet> cursor_;
+    std::unique_ptr<TPackedRowReader> packedReader_;
     std::exception_ptr readFailure_;
     std::unique_ptr<TFbMessage> fetched_;
     std::map<std::uint64_t, std::unique_ptr<TRowGroupUpdate>> groupUpdates_;
     std::vector<TPendingRow> pendingRows_;
     std::uint64_t pendingFields_ = 0; // the columns every queued row changes
-    unsigned pendingCapacity_ = 0;
 
     std::size_t current_ = 0;
     bool eof_ = true;
@@ -164,4 +176,5 @@ private:
     std::uint64_t changedFields_ = 0;
     std::atomic<std::uint64_t> rowsRead_ = 0;
     std::atomic<std::uint64_t> rowsWritten_ = 0;
+    std::atomic<std::uint64_t> groupsWritten_ = 0;
 };

@@ -16,8 +16,11 @@ class EIBError;
 // Writes a group of changed rows of one table in one round trip: a prepared
 // EXECUTE BLOCK that updates the rows one after the other, in the order they
 // were added, each found by its database key and given the same set of
-// columns. The rows' keys and values travel packed in a few parameters, so
-// the statement text never depends on the data.
+// columns. The rows travel packed (see PackedRows.h) in two parameters, so
+// the statement text never depends on the data, and a group holds as many
+// rows as their actual bytes let fit in one message on every server from
+// 2.5 on: about 2,700 with a 13-character text, in any character set.
+// (Firebird 4's IBatch does the same natively; this works on 2.5 and 3.0.)
 //
 // What the database sees is what one UPDATE per row gives: each row's update
 // fires the triggers once, in order; when a row is refused, the rows before
@@ -36,19 +39,17 @@ public:
         unsigned maxBytes; // longest value a Text column takes
     };
 
-    // Most rows one group can carry for these columns: at most maxRows, and
-    // as many as the packed parameters hold.
-    static unsigned CapacityFor(const std::vector<TColumn>& columns, unsigned keyLength, unsigned maxRows);
-
     TRowGroupUpdate(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction, unsigned short dialect,
-                    const std::string& tableName, std::vector<TColumn> columns, unsigned keyLength, unsigned capacity);
+                    const std::string& tableName, std::vector<TColumn> columns, unsigned keyLength, unsigned maxRows);
 
-    unsigned Capacity() const { return capacity_; }
     std::size_t Count() const { return count_; }
+    // Whether one more row fits, whatever its values: fewer than maxRows
+    // rows, and room for the longest row the columns allow.
+    bool HasRoomForRow() const;
 
     void Clear();
     // Starts the next row of the group; its values follow, one per column, in
-    // column order.
+    // column order. REQUIRES: HasRoomForRow().
     void AddRow(std::string_view key);
     void AddNull();
     void AddInteger(std::int32_t value);
@@ -61,17 +62,19 @@ public:
     std::size_t Execute(Firebird::ITransaction& transaction, std::optional<EIBError>& failure);
 
 private:
-    void AddValue(std::string_view encoded, bool isNull);
+    void AddValue(std::optional<std::string_view> value);
+    unsigned MaxValueBytes(const TColumn& column) const;
 
     std::vector<TColumn> columns_;
     unsigned keyLength_;
-    unsigned capacity_;
+    unsigned maxRows_;
+    unsigned maxRowBytes_;
     FbRef<Firebird::IStatement> statement_;
     std::unique_ptr<TFbMessage> input_;
     std::unique_ptr<TFbMessage> output_;
 
     std::size_t count_ = 0;
     unsigned nextColumn_ = 0;
-    std::string keys_;
-    std::vector<std::string> values_; // one packed text per column
+    std::vector<std::string> parts_; // the packed rows, filled one after the other
+    std::size_t part_ = 0;
 };

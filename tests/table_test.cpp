@@ -3,6 +3,7 @@
 #include "IBField.h"
 #include "IBTable.h"
 #include "IBTransaction.h"
+#include "ProdutoComponents.h"
 #include "ProdutoRows.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
@@ -20,24 +21,6 @@
 
 namespace
 {
-// The components the window uses for the product table, built the same way.
-struct TProdutoComponents
-{
-    explicit TProdutoComponents(const std::string& databaseName, unsigned bufferChunks = 1000,
-                                unsigned writeGroupRows = 1)
-        : database(databaseName, LoginParamsFromEnvironment(), CurrentSqlDialect),
-          table(database, transaction, "PRODUTO", bufferChunks, writeGroupRows)
-    {
-    }
-
-    TIBDatabase database;
-    TIBTransaction transaction{database};
-    TIBTable table;
-    TIntegerField codigo{table, "CODIGO"};
-    TIntegerField filial{table, "FILIAL"};
-    TStringField codigoBarra{table, "CODIGOBARRA", 13};
-};
-
 class ProdutoTable : public testing::Test
 {
 protected:

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "FbHandle.h"
+#include "FbMessage.h"
+#include "PackedRows.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Reads a whole table in a given order with many rows in each row the
+// server returns: a selectable EXECUTE BLOCK walks the table and packs the
+// rows (see PackedRows.h) into texts of up to 32 KB, so a fetch request
+// brings tens of thousands of rows where a plain SELECT brings about a
+// thousand. Over a slow link that is most of the reading's round trips
+// saved. The rows come one at a time, in the order the walk reads them.
+//
+// A row that fails to be read fails as it would in a plain SELECT: the rows
+// before it are delivered first, and the next move raises the failure, with
+// the text the SELECT would have given.
+//
+// The cursor is opened on the attachment and transaction given; the reader
+// must be destroyed before they end.
+class TPackedRowReader
+{
+public:
+    struct TColumn
+    {
+        std::string name;
+        TValueKind kind;   // Integer or Text
+        unsigned maxBytes; // longest value of a Text column, in bytes
+    };
+
+    // Whether rows of these columns fit the packed texts. Columns of a
+    // fixed-length type (CHAR) are read by a plain SELECT.
+    static bool CanRead(const std::vector<TColumn>& columns, unsigned keyLength);
+
+    TPackedRowReader(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction, unsigned short dialect,
+                     const std::string& tableName, const std::vector<TColumn>& columns,
+                     const std::vector<std::string>& order, unsigned keyLength);
+    ~TPackedRowReader();
+    TPackedRowReader(const TPackedRowReader&) = delete;
+    TPackedRowReader& operator=(const TPackedRowReader&) = delete;
+
+    // Moves to the next row; false past the last one.
+    bool Next();
+    // The current row's database key and values (an integer as its decimal
+    // text), valid until the next move.
+    std::string_view Key() const { return key_; }
+    std::optional<std::string_view> Value(unsigned column) const { return values_[column]; }
+
+private:
+    std::vector<TColumn> columns_;
+    unsigned keyLength_;
+    FbRef<Firebird::IStatement> statement_;
+    FbRef<Firebird::IResultSet> cursor_;
+    std::unique_ptr<TFbMessage> output_;
+    PackedRows::TReader rows_{{}}; // the packed text last fetched
+    std::string_view key_;
+    std::vector<std::optional<std::string_view>> values_;
+};
