@@ -51,9 +51,11 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
       Button1(ui_->Button1),
       IBDatabase1(DesignTimeDatabaseName, LoginParamsFromEnvironment(), CurrentSqlDialect),
       IBTransaction1(IBDatabase1),
-      // Rows cached 1000 at a time; changed rows written up to 1000 in one
-      // round trip, which over a network costs what one row's would.
-      Produto(IBDatabase1, IBTransaction1, "PRODUTO", 1000, 1000),
+      // Rows cached 1000 at a time; changed rows written up to 2700 in one
+      // round trip, which over a network costs what one row's would: as
+      // many 13-byte barcodes as one group's packed parameters hold (a
+      // wider column fills them with fewer).
+      Produto(IBDatabase1, IBTransaction1, "PRODUTO", 1000, 2700),
       ProdutoCODIGO(Produto, "CODIGO"),
       ProdutoFILIAL(Produto, "FILIAL"),
       ProdutoCODIGOBARRA(Produto, "CODIGOBARRA", 13),
