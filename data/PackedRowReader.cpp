@@ -7,9 +7,13 @@
 
 namespace
 {
-// A returned row's packed text: the longest VARCHAR every server from 2.5
-// on takes.
-constexpr unsigned MaxPackedText = 32765;
+// A returned row holds two packed texts, the second filled once the first
+// is full: the client library fetches large rows about ten to a request,
+// so the wider the row the more products a request brings. Two texts of
+// 32,000 bytes keep the row under the 64 KB a message may take on every
+// server from 2.5 on (a single VARCHAR may not pass 32,765).
+constexpr unsigned MaxPackedText = 32000;
+constexpr unsigned PackedTexts = 2;
 // Rows are packed into a short piece first and pieces into the returned
 // text: appending copies the text appended to, so packing straight into
 // the long text would copy it once a row.
@@ -31,19 +35,21 @@ unsigned MaxRowBytes(const std::vector<TPackedRowReader::TColumn>& columns, unsi
 }
 
 // The walk: each row read is added to PIECE_; a full piece goes to ROWS_,
-// and ROWS_ is returned (SUSPEND) when the piece no longer fits. The first
-// returned texts are short and each is twice the last, up to the longest
-// (WANT_): the first rows reach the caller at once, as with a plain SELECT,
-// even when the engine then takes long over the rows after them. When a
-// row fails to be read, the rows before it are returned first and the
-// failure raised again on the fetch after them.
+// or to MORE_ once ROWS_ has no room for it, and both are returned
+// (SUSPEND) when MORE_ has no room either. The first returned rows are
+// short and each is twice the last, up to the longest (WANT_): the first
+// rows reach the caller at once, as with a plain SELECT, even when the
+// engine then takes long over the rows after them. When a row fails to be
+// read, the rows before it are returned first and the failure raised again
+// on the fetch after them.
 std::string ReadBlockSql(const std::string& tableName, const std::vector<TPackedRowReader::TColumn>& columns,
                          const std::vector<std::string>& order, unsigned keyLength)
 {
     const std::string table = QuoteIdentifier(tableName);
     const unsigned rowBytes = MaxRowBytes(columns, keyLength);
     std::ostringstream sql;
-    sql << "EXECUTE BLOCK RETURNS (ROWS_ VARCHAR(" << MaxPackedText << ") CHARACTER SET OCTETS)\nAS\n"
+    const std::string text = "VARCHAR(" + std::to_string(MaxPackedText) + ") CHARACTER SET OCTETS";
+    sql << "EXECUTE BLOCK RETURNS (ROWS_ " << text << ", MORE_ " << text << ")\nAS\n"
         << "  DECLARE KEY_ CHAR(" << keyLength << ") CHARACTER SET OCTETS;\n"
         << "  DECLARE PIECE_ VARCHAR(" << PieceBytes << ") CHARACTER SET OCTETS = '';\n"
         << "  DECLARE WANT_ INTEGER = 1;\n";
@@ -51,6 +57,7 @@ std::string ReadBlockSql(const std::string& tableName, const std::vector<TPacked
         sql << "  DECLARE V" << c << "_ TYPE OF COLUMN " << table << "." << QuoteIdentifier(columns[c].name) << ";\n";
     sql << "BEGIN\n"
         << "  ROWS_ = '';\n"
+        << "  MORE_ = '';\n"
         << "  BEGIN\n"
         << "    FOR SELECT ";
     for (const auto& column : columns)
@@ -73,24 +80,31 @@ std::string ReadBlockSql(const std::string& tableName, const std::vector<TPacked
                 : "CAST(" + variable + " AS VARCHAR(" + std::to_string(columns[c].maxBytes) + ") CHARACTER SET OCTETS)";
         sql << "\n        || " << PackedRows::PackValueSql(asText, MaxValueBytes(columns[c]));
     }
-    const std::string flushPiece = "IF (OCTET_LENGTH(ROWS_) > " + std::to_string(MaxPackedText) +
+    const std::string max = std::to_string(MaxPackedText);
+    const std::string returned = "OCTET_LENGTH(ROWS_) + OCTET_LENGTH(MORE_)";
+    const std::string flushPiece = "IF (OCTET_LENGTH(MORE_) = 0 AND OCTET_LENGTH(ROWS_) <= " + max +
                                    " - OCTET_LENGTH(PIECE_)) THEN\n"
+                                   "          ROWS_ = ROWS_ || PIECE_;\n"
+                                   "        ELSE IF (OCTET_LENGTH(MORE_) <= " + max + " - OCTET_LENGTH(PIECE_)) THEN\n"
+                                   "          MORE_ = MORE_ || PIECE_;\n"
+                                   "        ELSE\n"
                                    "        BEGIN\n"
                                    "          SUSPEND;\n"
-                                   "          ROWS_ = '';\n"
+                                   "          ROWS_ = PIECE_;\n"
+                                   "          MORE_ = '';\n"
                                    "        END\n"
-                                   "        ROWS_ = ROWS_ || PIECE_;\n"
                                    "        PIECE_ = '';\n";
     sql << ";\n"
-        << "      IF (OCTET_LENGTH(PIECE_) > " << PieceBytes - rowBytes
-        << " OR OCTET_LENGTH(ROWS_) + OCTET_LENGTH(PIECE_) >= WANT_) THEN\n"
+        << "      IF (OCTET_LENGTH(PIECE_) > " << PieceBytes - rowBytes << " OR " << returned
+        << " + OCTET_LENGTH(PIECE_) >= WANT_) THEN\n"
         << "      BEGIN\n"
         << "        " << flushPiece
-        << "        IF (OCTET_LENGTH(ROWS_) >= WANT_) THEN\n"
+        << "        IF (" << returned << " >= WANT_) THEN\n"
         << "        BEGIN\n"
         << "          SUSPEND;\n"
         << "          ROWS_ = '';\n"
-        << "          IF (WANT_ < " << MaxPackedText << ") THEN\n"
+        << "          MORE_ = '';\n"
+        << "          IF (WANT_ < " << PackedTexts * MaxPackedText << ") THEN\n"
         << "            WANT_ = WANT_ * 2;\n"
         << "        END\n"
         << "      END\n"
@@ -98,13 +112,13 @@ std::string ReadBlockSql(const std::string& tableName, const std::vector<TPacked
         << "    WHEN ANY DO\n"
         << "    BEGIN\n"
         << "        " << flushPiece
-        << "        IF (OCTET_LENGTH(ROWS_) > 0) THEN\n"
+        << "        IF (" << returned << " > 0) THEN\n"
         << "          SUSPEND;\n"
         << "        EXCEPTION;\n"
         << "    END\n"
         << "  END\n"
         << "  " << flushPiece
-        << "  IF (OCTET_LENGTH(ROWS_) > 0) THEN\n"
+        << "  IF (" << returned << " > 0) THEN\n"
         << "    SUSPEND;\n"
         << "END";
     return sql.str();
@@ -127,7 +141,8 @@ TPackedRowReader::TPackedRowReader(Firebird::IAttachment& attachment, Firebird::
     statement_.Reset(attachment.prepare(&status, &transaction, 0, sql.c_str(), dialect,
                                         Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     FbRef<Firebird::IMessageMetadata> declared(statement_->getOutputMetadata(&status));
-    output_ = std::make_unique<TFbMessage>(CoerceMetadata(*declared, {TValueKind::Text}, {MaxPackedText}));
+    output_ = std::make_unique<TFbMessage>(CoerceMetadata(*declared, std::vector<TValueKind>(PackedTexts, TValueKind::Text),
+                                                          std::vector<unsigned>(PackedTexts, MaxPackedText)));
     cursor_.Reset(statement_->openCursor(&status, &transaction, nullptr, nullptr, output_->Metadata(), 0));
 }
 
@@ -138,7 +153,11 @@ TPackedRowReader::~TPackedRowReader()
 
 bool TPackedRowReader::Next()
 {
-    if (rows_.AtEnd()) {
+    while (rows_.AtEnd()) {
+        if (textsLeft_ > 0) {
+            rows_ = PackedRows::TReader(output_->Text(PackedTexts - textsLeft_--));
+            continue;
+        }
         if (!cursor_)
             return false;
         int fetched;
@@ -153,6 +172,7 @@ bool TPackedRowReader::Next()
             return false;
         }
         rows_ = PackedRows::TReader(output_->Text(0));
+        textsLeft_ = PackedTexts - 1;
     }
     key_ = rows_.Bytes(keyLength_);
     for (std::size_t c = 0; c < columns_.size(); ++c)

@@ -12,7 +12,7 @@
 
 // Reads a whole table in a given order with many rows in each row the
 // server returns: a selectable EXECUTE BLOCK walks the table and packs the
-// rows (see PackedRows.h) into texts of up to 32 KB, so a fetch request
+// rows (see PackedRows.h) into two texts of up to 32 KB, so a fetch request
 // brings tens of thousands of rows where a plain SELECT brings about a
 // thousand. Over a slow link that is most of the reading's round trips
 // saved. The rows come one at a time, in the order the walk reads them.
@@ -57,7 +57,9 @@ private:
     FbRef<Firebird::IStatement> statement_;
     FbRef<Firebird::IResultSet> cursor_;
     std::unique_ptr<TFbMessage> output_;
-    PackedRows::TReader rows_{{}}; // the packed text last fetched
+    PackedRows::TReader rows_{{}}; // the packed text being read
+    unsigned textsLeft_ = 0;       // of the row last fetched, not begun
+
     std::string_view key_;
     std::vector<std::optional<std::string_view>> values_;
 };
