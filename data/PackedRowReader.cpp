@@ -8,7 +8,7 @@
 namespace
 {
 // A returned row holds two packed texts, the second filled once the first
-// is full: the client library fetches large rows about ten to a request,
+// is full: the client library fetches large rows only a few to a request,
 // so the wider the row the more products a request brings. Two texts of
 // 32,000 bytes keep the row under the 64 KB a message may take on every
 // server from 2.5 on (a single VARCHAR may not pass 32,765).
