@@ -51,6 +51,14 @@ FbRef<Firebird::IXpbBuilder> ConnectionParameterBlock(const std::vector<std::str
     return dpb;
 }
 
+std::vector<std::byte> ConnectionParameterBytes(const std::vector<std::string>& params, unsigned short sqlDialect)
+{
+    const auto dpb = ConnectionParameterBlock(params, sqlDialect);
+    FbStatus status;
+    const auto* block = reinterpret_cast<const std::byte*>(dpb->getBuffer(&status));
+    return {block, block + dpb->getBufferLength(&status)};
+}
+
 std::vector<std::string> LoginParamsFromEnvironment()
 {
     const char* user = std::getenv("ISC_USER");
@@ -89,10 +97,7 @@ void TIBDatabase::Open()
 {
     if (Connected())
         return;
-    const auto dpb = ConnectionParameterBlock(params_, sqlDialect_);
-    FbStatus status;
-    const auto* block = reinterpret_cast<const std::byte*>(dpb->getBuffer(&status));
-    auto attempt = TAttachAttempt::Start(databaseName_, {block, block + dpb->getBufferLength(&status)});
+    auto attempt = TAttachAttempt::Start(databaseName_, ConnectionParameterBytes(params_, sqlDialect_));
     {
         std::lock_guard lock(cancelGuard_);
         attempt_ = attempt;

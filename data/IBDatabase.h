@@ -2,6 +2,7 @@
 
 #include "FbRef.h"
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -101,6 +102,8 @@ constexpr int ConnectTimeoutSeconds = 30;
 // the SQL dialect and the connect timeout.
 FbRef<Firebird::IXpbBuilder> ConnectionParameterBlock(const std::vector<std::string>& params,
                                                       unsigned short sqlDialect);
+// The same block as the bytes an attach takes.
+std::vector<std::byte> ConnectionParameterBytes(const std::vector<std::string>& params, unsigned short sqlDialect);
 
 // True while an attach that was abandoned still waits for its server, or
 // detaches what it attached too late. The client library's own exit handling

@@ -231,14 +231,6 @@ TEST_F(Connection, AnEmptyFirstLineAfterAGoodPressWorksOnTheOpenConnection)
     EXPECT_FALSE(shell.application.Terminated());
 }
 
-std::vector<std::byte> LoginAs(const std::string& user)
-{
-    FbStatus status;
-    const auto dpb = ConnectionParameterBlock({"user_name=" + user}, CurrentSqlDialect);
-    const auto* block = reinterpret_cast<const std::byte*>(dpb->getBuffer(&status));
-    return {block, block + dpb->getBufferLength(&status)};
-}
-
 // An attach given up before it returns still counts as pending until what
 // it attached is detached. The last detach of an embedded database unloads
 // the engine, and a process that left through its exit handling meanwhile
@@ -264,7 +256,7 @@ TEST(AbandonedAttach, IsPendingUntilWhatItAttachedIsDetached)
     // The attach may win the race with Abandon(); then the next one tries.
     bool abandonedInTime = false;
     for (int attempt = 0; attempt < 20 && !abandonedInTime; ++attempt) {
-        const auto attach = TAttachAttempt::Start(db.ConnectionName(), LoginAs("WAITER"));
+        const auto attach = TAttachAttempt::Start(db.ConnectionName(), ConnectionParameterBytes({"user_name=WAITER"}, CurrentSqlDialect));
         attach->Abandon();
         abandonedInTime = TAttachAttempt::AbandonedStillAttaching() > 0;
         EXPECT_THROW(attach->Wait(), EIBError);
