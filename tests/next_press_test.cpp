@@ -27,7 +27,6 @@
 
 namespace
 {
-const QString WaitingLine = QString::fromUtf8("Aguardando o banco de dados...");
 
 std::string Products(int first, int last)
 {
@@ -59,11 +58,6 @@ TTestDatabase NewDatabase(bool onServer, const std::filesystem::path& file)
     if (onServer)
         return TTestDatabase::CreateOnServer(file);
     return TTestDatabase::CreateEmbedded(file);
-}
-
-std::string WhereName(const testing::TestParamInfo<bool>& info)
-{
-    return info.param ? "Server" : "Embedded";
 }
 
 // ---- Another user's changes between two presses ---------------------------
@@ -114,7 +108,7 @@ TEST_P(BetweenTwoPresses, TheNextPressSeesWhatAnotherUserCommittedAndAnUnchanged
     ExpectEveryProductWithItsBarcode(*db, 8);
 }
 
-INSTANTIATE_TEST_SUITE_P(Where, BetweenTwoPresses, testing::Bool(), WhereName);
+INSTANTIATE_TEST_SUITE_P(Where, BetweenTwoPresses, testing::Bool(), EmbeddedOrServerName);
 
 // ---- The press after a cancel ----------------------------------------------
 

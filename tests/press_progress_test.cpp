@@ -36,7 +36,6 @@ using Clock = std::chrono::steady_clock;
 
 const std::string OtherBarcode = "7891234567895";
 const QString DialogCaption = QString::fromUtf8("Atualizando códigos de barras");
-const QString WaitingLine = QString::fromUtf8("Aguardando o banco de dados...");
 
 // What the window and its progress dialog showed at one moment.
 struct TSnapshot

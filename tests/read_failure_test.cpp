@@ -62,11 +62,6 @@ protected:
     std::optional<TTestDatabase> db;
 };
 
-std::string WhereName(const testing::TestParamInfo<bool>& info)
-{
-    return info.param ? "Server" : "Embedded";
-}
-
 TEST_P(UnreadableRow, TableRaisesTheFailureAgainOnEveryMovePastTheRowsReadUntilItIsReopened)
 {
     TIBDatabase database(db->ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);
@@ -136,5 +131,5 @@ TEST_P(UnreadableRow, EveryPressShowsTheFailureAndNoneSaysAcabou)
     EXPECT_EQ(CommittedBarcodes(*db), FirstRowsWritten());
 }
 
-INSTANTIATE_TEST_SUITE_P(Where, UnreadableRow, testing::Bool(), WhereName);
+INSTANTIATE_TEST_SUITE_P(Where, UnreadableRow, testing::Bool(), EmbeddedOrServerName);
 }

@@ -15,7 +15,7 @@
 namespace
 {
 const std::string ConflictText = "update conflicts with concurrent update";
-constexpr int Rows = 8;
+constexpr int ProductCount = 8;
 constexpr int ChangedByAnother = 6;
 
 struct TOtherUser
@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         REQUIRE_TEST_SERVER();
-        db.emplace(CreateStallableProdutoOnServer(dir / "produto.fdb", Rows));
+        db.emplace(CreateStallableProdutoOnServer(dir / "produto.fdb", ProductCount));
         WriteFile(dir / "tovarind.txt", db->ConnectionName() + "\r\n");
     }
 
@@ -71,7 +71,7 @@ TEST_P(UpdateConflict, ThePressAfterItCommitsAndReadsTheTableAnewSoTheOtherUsers
     }
 
     std::vector<TRow> expected;
-    for (int codigo = 1; codigo <= Rows; ++codigo)
+    for (int codigo = 1; codigo <= ProductCount; ++codigo)
         expected.push_back({std::to_string(codigo), "1",
                             codigo == ChangedByAnother ? GetParam().barcode : ExpectedBarcode(codigo)});
     EXPECT_EQ(CommittedBarcodes(*db), expected);

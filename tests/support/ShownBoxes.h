@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <source_location>
 #include <string>
 
@@ -13,6 +15,9 @@
 // failure names the line of the test that asked.
 
 using TBoxKind = TRecordingMessageBoxes::Shown::Kind;
+
+// The progress dialog's line while the database keeps the press waiting.
+inline const QString WaitingLine = QString::fromUtf8("Aguardando o banco de dados...");
 
 // A cancelled press's message as ShownTexts reads it.
 inline std::string CancelledMessage(long written)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +22,13 @@ std::optional<std::string> TestServer();
             GTEST_SKIP() << "FB_TEST_SERVER not set; run through scripts/test";                  \
         }                                                                                        \
     } while (0)
+
+// Names the two runs of a test whose parameter says whether its database
+// is on the server (true) or embedded.
+inline std::string EmbeddedOrServerName(const testing::TestParamInfo<bool>& info)
+{
+    return info.param ? "Server" : "Embedded";
+}
 
 using TRow = std::vector<std::optional<std::string>>;
 
