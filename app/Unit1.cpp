@@ -51,11 +51,12 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
       Button1(ui_->Button1),
       IBDatabase1(DesignTimeDatabaseName, LoginParamsFromEnvironment(), CurrentSqlDialect),
       IBTransaction1(IBDatabase1),
-      // Rows cached 1000 at a time; changed rows written up to 2700 in one
-      // round trip, which over a network costs what one row's would: as
-      // many 13-byte barcodes as one group's packed parameters hold (a
-      // wider column fills them with fewer).
-      Produto(IBDatabase1, IBTransaction1, "PRODUTO", 1000, 2700),
+      // Rows cached 1000 at a time; changed rows written up to 10,000 in
+      // one round trip, which over a network costs what one row's would.
+      // What a group's packed parameters hold decides first: some 8,000
+      // barcodes of products that follow one another, fewer of scattered
+      // ones.
+      Produto(IBDatabase1, IBTransaction1, "PRODUTO", 1000, 10000),
       ProdutoCODIGO(Produto, "CODIGO"),
       ProdutoFILIAL(Produto, "FILIAL"),
       ProdutoCODIGOBARRA(Produto, "CODIGOBARRA", 13),

@@ -14,12 +14,20 @@ unsigned MaxPackedBytes(unsigned maxValueBytes)
     return MarkerBytes(maxValueBytes) + maxValueBytes;
 }
 
-void AppendValue(std::string& packed, std::optional<std::string_view> value, unsigned maxValueBytes)
+namespace
 {
-    const unsigned marker = value ? static_cast<unsigned>(value->size()) + 1 : 0;
+void AppendMarker(std::string& packed, std::optional<std::size_t> valueBytes, unsigned maxValueBytes)
+{
+    const std::size_t marker = valueBytes ? *valueBytes + 1 : 0;
     if (MarkerBytes(maxValueBytes) == 2)
         packed += static_cast<char>(marker >> 8);
     packed += static_cast<char>(marker & 0xFF);
+}
+}
+
+void AppendValue(std::string& packed, std::optional<std::string_view> value, unsigned maxValueBytes)
+{
+    AppendMarker(packed, value ? std::optional(value->size()) : std::nullopt, maxValueBytes);
     if (value)
         packed.append(*value);
 }
@@ -52,21 +60,110 @@ std::string PackValueSql(const std::string& expression, unsigned maxValueBytes)
            ", ASCII_CHAR(0) || ASCII_CHAR(0))";
 }
 
-std::string UnpackValueSql(const std::string& packed, const std::string& at, const std::string& marker,
-                           const std::string& variable, unsigned maxValueBytes, const std::string& indent)
+namespace
 {
-    const auto byteAt = [&](const std::string& offset) {
-        return "ASCII_VAL(SUBSTRING(" + packed + " FROM " + at + offset + " FOR 1))";
-    };
+// A count that fits the one byte it travels in.
+constexpr std::size_t MaxShared = 255;
+
+std::size_t SharedPrefix(std::string_view a, std::string_view b, std::size_t limit)
+{
+    std::size_t n = 0;
+    while (n < limit && n < a.size() && n < b.size() && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+std::string ByteAt(const std::string& packed, const std::string& at, const std::string& offset)
+{
+    return "ASCII_VAL(SUBSTRING(" + packed + " FROM " + at + offset + " FOR 1))";
+}
+}
+
+TDeltaWriter::TDeltaWriter(unsigned keyLength, std::vector<unsigned> maxValueBytes)
+    : keyLength_(keyLength), maxValueBytes_(std::move(maxValueBytes)), previousValues_(maxValueBytes_.size())
+{
+}
+
+unsigned TDeltaWriter::MaxRowBytes() const
+{
+    unsigned bytes = 2 + keyLength_;
+    for (unsigned maxBytes : maxValueBytes_)
+        bytes += MaxPackedBytes(maxBytes) + 1;
+    return bytes;
+}
+
+void TDeltaWriter::Restart()
+{
+    previousKey_.clear();
+    for (auto& value : previousValues_)
+        value.clear();
+}
+
+void TDeltaWriter::AppendKey(std::string& packed, std::string_view key)
+{
+    const std::size_t leading = SharedPrefix(previousKey_, key, MaxShared);
+    std::size_t trailing = 0;
+    if (previousKey_.size() == key.size()) {
+        while (trailing < MaxShared && leading + trailing < key.size() &&
+               key[key.size() - 1 - trailing] == previousKey_[key.size() - 1 - trailing])
+            ++trailing;
+    }
+    packed += static_cast<char>(leading);
+    packed += static_cast<char>(trailing);
+    packed.append(key.substr(leading, key.size() - leading - trailing));
+    previousKey_.assign(key);
+}
+
+void TDeltaWriter::AppendValue(std::string& packed, unsigned column, std::optional<std::string_view> value)
+{
+    std::string& previous = previousValues_[column];
+    if (!value) {
+        AppendMarker(packed, std::nullopt, maxValueBytes_[column]);
+        previous.clear();
+        return;
+    }
+    const std::size_t shared = SharedPrefix(previous, *value, MaxShared);
+    const std::string_view rest = value->substr(shared);
+    AppendMarker(packed, rest.size(), maxValueBytes_[column]);
+    packed += static_cast<char>(shared);
+    packed.append(rest);
+    previous.assign(*value);
+}
+
+std::string UnpackDeltaKeySql(const std::string& packed, const std::string& at, const std::string& key,
+                              const std::string& shared, unsigned keyLength, const std::string& indent)
+{
+    // The bytes sent: the key's length less the leading and trailing ones kept.
+    const std::string length = std::to_string(keyLength);
+    const std::string trailing = ByteAt(packed, at, " + 1");
+    const std::string sent = length + " - " + shared + " - " + trailing;
+    return indent + shared + " = " + ByteAt(packed, at, "") + ";\n" +
+           indent + key + " = SUBSTRING(" + key + " FROM 1 FOR " + shared + ") || SUBSTRING(" + packed + " FROM " +
+           at + " + 2 FOR " + sent + ") || SUBSTRING(" + key + " FROM " + length + " - " + trailing + " + 1);\n" +
+           indent + at + " = " + at + " + 2 + " + sent + ";\n";
+}
+
+std::string UnpackDeltaValueSql(const std::string& packed, const std::string& at, const std::string& marker,
+                                const std::string& previous, const std::string& variable, unsigned maxValueBytes,
+                                const std::string& indent)
+{
     const unsigned markerBytes = MarkerBytes(maxValueBytes);
-    const std::string readMarker = markerBytes == 1 ? byteAt("") : byteAt("") + " * 256 + " + byteAt(" + 1");
+    const std::string readMarker =
+        markerBytes == 1 ? ByteAt(packed, at, "") : ByteAt(packed, at, "") + " * 256 + " + ByteAt(packed, at, " + 1");
     const std::string skip = std::to_string(markerBytes);
     return indent + marker + " = " + readMarker + ";\n" +
            indent + "IF (" + marker + " = 0) THEN\n" +
+           indent + "BEGIN\n" +
            indent + "  " + variable + " = NULL;\n" +
+           indent + "  " + previous + " = '';\n" +
+           indent + "  " + at + " = " + at + " + " + skip + ";\n" +
+           indent + "END\n" +
            indent + "ELSE\n" +
-           indent + "  " + variable + " = SUBSTRING(" + packed + " FROM " + at + " + " + skip + " FOR " + marker +
-           " - 1);\n" +
-           indent + at + " = " + at + " + " + skip + " + IIF(" + marker + " = 0, 0, " + marker + " - 1);\n";
+           indent + "BEGIN\n" +
+           indent + "  " + previous + " = SUBSTRING(" + previous + " FROM 1 FOR " + ByteAt(packed, at, " + " + skip) +
+           ") || SUBSTRING(" + packed + " FROM " + at + " + " + skip + " + 1 FOR " + marker + " - 1);\n" +
+           indent + "  " + variable + " = " + previous + ";\n" +
+           indent + "  " + at + " = " + at + " + " + skip + " + " + marker + ";\n" +
+           indent + "END\n";
 }
 }

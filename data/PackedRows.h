@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Rows packed back to back into one text, to move many of them in one
 // message: each row is its database key's bytes, then each of its values as
@@ -44,9 +45,49 @@ private:
 // SQL: the packed form of expression, an OCTETS text at most
 // maxValueBytes long or NULL (an expression evaluated more than once).
 std::string PackValueSql(const std::string& expression, unsigned maxValueBytes);
-// SQL: statements that read the value at position at (1-based) of the packed
-// text packed into variable, moving at past it; marker is an INTEGER
-// variable they may use.
-std::string UnpackValueSql(const std::string& packed, const std::string& at, const std::string& marker,
-                           const std::string& variable, unsigned maxValueBytes, const std::string& indent);
+
+// The shorter form write groups send, where each row is told by how it
+// differs from the row before it in the same group (consecutive rows in key
+// order mostly share their database key's leading and trailing bytes, and
+// their barcodes all but the last few digits):
+// - the key: a byte saying how many of its leading bytes are the previous
+//   key's, a byte saying how many of its trailing bytes are, then the bytes
+//   between them;
+// - each value: the marker as above, counting only the bytes sent; for a
+//   value that is not NULL, a byte saying how many of its leading bytes are
+//   the previous value's of that column (NULL counting as empty), then the
+//   rest of its bytes.
+// The first row of a group is told whole: it shares nothing.
+class TDeltaWriter
+{
+public:
+    TDeltaWriter(unsigned keyLength, std::vector<unsigned> maxValueBytes);
+    // The most one row takes.
+    unsigned MaxRowBytes() const;
+    // The next row is the first of a group.
+    void Restart();
+    void AppendKey(std::string& packed, std::string_view key);
+    // Values follow their key in column order.
+    void AppendValue(std::string& packed, unsigned column, std::optional<std::string_view> value);
+
+private:
+    unsigned keyLength_;
+    std::vector<unsigned> maxValueBytes_;
+    std::string previousKey_;
+    std::vector<std::string> previousValues_;
+};
+
+// SQL: statements that read a key told as above at position at (1-based) of
+// packed into key, a CHAR(keyLength) OCTETS variable holding the previous
+// key (any keyLength bytes for a group's first row), moving at past it.
+// shared is an INTEGER variable they may use.
+std::string UnpackDeltaKeySql(const std::string& packed, const std::string& at, const std::string& key,
+                              const std::string& shared, unsigned keyLength, const std::string& indent);
+// SQL: statements that read a value told as above into variable, through
+// previous, a VARCHAR(maxValueBytes) CHARACTER SET NONE variable holding
+// the previous value's bytes ('' for a group's first row), which they
+// update; marker is an INTEGER variable they may use.
+std::string UnpackDeltaValueSql(const std::string& packed, const std::string& at, const std::string& marker,
+                                const std::string& previous, const std::string& variable, unsigned maxValueBytes,
+                                const std::string& indent);
 }

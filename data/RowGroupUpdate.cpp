@@ -21,6 +21,14 @@ unsigned MaxValueBytesOf(const TRowGroupUpdate::TColumn& column)
     return column.kind == TValueKind::Integer ? PackedRows::IntegerTextBytes : column.maxBytes;
 }
 
+std::vector<unsigned> MaxValueBytesOfEach(const std::vector<TRowGroupUpdate::TColumn>& columns)
+{
+    std::vector<unsigned> bytes;
+    for (const auto& column : columns)
+        bytes.push_back(MaxValueBytesOf(column));
+    return bytes;
+}
+
 // The block behind a group: it walks the packed rows and updates them one by
 // one. Each update sits in a block of its own whose handler hands the
 // refused row's number back (SUSPEND) and then raises its error again: the
@@ -42,10 +50,13 @@ std::string GroupBlockSql(const std::string& tableName, const std::vector<TRowGr
         << "  DECLARE AT_ INTEGER;\n"
         << "  DECLARE MARKER_ INTEGER;\n"
         << "  DECLARE ROW_ INTEGER = 0;\n"
-        << "  DECLARE KEY_ CHAR(" << keyLength << ") CHARACTER SET OCTETS;\n";
+        << "  DECLARE SHARED_ INTEGER;\n"
+        << "  DECLARE KEY_ CHAR(" << keyLength << ") CHARACTER SET OCTETS = '';\n";
     for (std::size_t c = 0; c < columns.size(); ++c)
         sql << "  DECLARE VALUE" << c << "_ TYPE OF COLUMN " << table << "." << QuoteIdentifier(columns[c].name)
-            << ";\n";
+            << ";\n"
+            << "  DECLARE PREVIOUS" << c << "_ VARCHAR(" << MaxValueBytesOf(columns[c])
+            << ") CHARACTER SET NONE = '';\n";
     sql << "BEGIN\n"
         << "  REFUSED_ROW_ = -1;\n"
         << "  WHILE (PART_ < " << Parts << ") DO\n"
@@ -57,11 +68,12 @@ std::string GroupBlockSql(const std::string& tableName, const std::vector<TRowGr
         << "    AT_ = 1;\n"
         << "    WHILE (AT_ <= OCTET_LENGTH(ROWS_)) DO\n"
         << "    BEGIN\n"
-        << "      KEY_ = SUBSTRING(ROWS_ FROM AT_ FOR " << keyLength << ");\n"
-        << "      AT_ = AT_ + " << keyLength << ";\n";
-    for (std::size_t c = 0; c < columns.size(); ++c)
-        sql << PackedRows::UnpackValueSql("ROWS_", "AT_", "MARKER_", "VALUE" + std::to_string(c) + "_",
-                                          MaxValueBytesOf(columns[c]), "      ");
+        << PackedRows::UnpackDeltaKeySql("ROWS_", "AT_", "KEY_", "SHARED_", keyLength, "      ");
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const std::string n = std::to_string(c);
+        sql << PackedRows::UnpackDeltaValueSql("ROWS_", "AT_", "MARKER_", "PREVIOUS" + n + "_", "VALUE" + n + "_",
+                                               MaxValueBytesOf(columns[c]), "      ");
+    }
     sql << "      BEGIN\n"
         << "        UPDATE " << table << " SET ";
     for (std::size_t c = 0; c < columns.size(); ++c)
@@ -87,11 +99,9 @@ std::string GroupBlockSql(const std::string& tableName, const std::vector<TRowGr
 TRowGroupUpdate::TRowGroupUpdate(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction,
                                  unsigned short dialect, const std::string& tableName, std::vector<TColumn> columns,
                                  unsigned keyLength, unsigned maxRows)
-    : columns_(std::move(columns)), keyLength_(keyLength), maxRows_(std::max(maxRows, 1u)), parts_(Parts)
+    : columns_(std::move(columns)), keyLength_(keyLength), maxRows_(std::max(maxRows, 1u)),
+      delta_(keyLength, MaxValueBytesOfEach(columns_)), maxRowBytes_(delta_.MaxRowBytes()), parts_(Parts)
 {
-    maxRowBytes_ = keyLength_;
-    for (const auto& column : columns_)
-        maxRowBytes_ += PackedRows::MaxPackedBytes(MaxValueBytesOf(column));
     if (maxRowBytes_ > PartBytes)
         throw EComponentMisuse("TRowGroupUpdate", "a row's columns are too long to be written in a group");
 
@@ -116,6 +126,7 @@ void TRowGroupUpdate::Clear()
     count_ = 0;
     nextColumn_ = 0;
     part_ = 0;
+    delta_.Restart();
     for (auto& part : parts_)
         part.clear();
 }
@@ -126,7 +137,7 @@ void TRowGroupUpdate::AddRow(std::string_view key)
         throw EComponentMisuse("TRowGroupUpdate::AddRow", "a row does not fit");
     if (parts_[part_].size() + maxRowBytes_ > PartBytes)
         ++part_;
-    parts_[part_].append(key);
+    delta_.AppendKey(parts_[part_], key);
     ++count_;
     nextColumn_ = static_cast<unsigned>(columns_.size());
 }
@@ -135,8 +146,8 @@ void TRowGroupUpdate::AddValue(std::optional<std::string_view> value)
 {
     if (nextColumn_ == 0)
         throw EComponentMisuse("TRowGroupUpdate", "more values than columns");
-    const TColumn& column = columns_[columns_.size() - nextColumn_--];
-    PackedRows::AppendValue(parts_[part_], value, MaxValueBytesOf(column));
+    const auto column = static_cast<unsigned>(columns_.size() - nextColumn_--);
+    delta_.AppendValue(parts_[part_], column, value);
 }
 
 void TRowGroupUpdate::AddNull()

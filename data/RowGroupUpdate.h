@@ -2,6 +2,7 @@
 
 #include "FbHandle.h"
 #include "FbMessage.h"
+#include "PackedRows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,10 +17,12 @@ class EIBError;
 // Writes a group of changed rows of one table in one round trip: a prepared
 // EXECUTE BLOCK that updates the rows one after the other, in the order they
 // were added, each found by its database key and given the same set of
-// columns. The rows travel packed (see PackedRows.h) in two parameters, so
-// the statement text never depends on the data, and a group holds as many
-// rows as their actual bytes let fit in one message on every server from
-// 2.5 on: about 2,700 with a 13-character text, in any character set.
+// columns. The rows travel packed (see PackedRows.h), each told by how it
+// differs from the one before, in two parameters, so the statement text
+// never depends on the data, and a group holds as many rows as their bytes
+// let fit in one message on every server from 2.5 on: barcodes of products
+// that follow one another in key order take about 7 bytes a row, so some
+// 8,000 of them, in any character set.
 // (Firebird 4's IBatch does the same natively; this works on 2.5 and 3.0.)
 //
 // What the database sees is what one UPDATE per row gives: each row's update
@@ -68,6 +71,7 @@ private:
     std::vector<TColumn> columns_;
     unsigned keyLength_;
     unsigned maxRows_;
+    PackedRows::TDeltaWriter delta_;
     unsigned maxRowBytes_;
     FbRef<Firebird::IStatement> statement_;
     std::unique_ptr<TFbMessage> input_;

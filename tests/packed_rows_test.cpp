@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,17 @@ const std::vector<TReadCase> ReadCases{
      InsertT(2, "_UTF8 '" + Repeated("\xE2\x82\xAC", 130) + "'") + InsertT(1, "NULL")},
     {"FixedLengthText", "X CHAR(5), I INTEGER", {{"X", true, 5}, {"I", false, 0}},
      InsertT(1, "'ab', 4") + InsertT(2, "NULL, NULL")},
+    // Values that share many leading bytes with the row before (more than
+    // a count byte holds), a value that begins the one before, an empty
+    // one, and values that share only the first byte of a character.
+    {"SharedLeadingBytes",
+     "X VARCHAR(200) CHARACTER SET UTF8",
+     {{"X", true, 200}},
+     InsertT(1, "_UTF8 '" + Repeated("\xC3\xA9", 150) + "'") +
+         InsertT(2, "_UTF8 '" + Repeated("\xC3\xA9", 149) + "\xC3\xA7'") +
+         InsertT(3, "_UTF8 '" + Repeated("\xC3\xA9", 150) + "'") + InsertT(4, "_UTF8 '" + Repeated("\xC3\xA9", 100) + "'") +
+         InsertT(5, "''") + InsertT(6, "_UTF8 '\xC3\xA7" "a'") + InsertT(7, "_UTF8 '\xC3\xA9'") + InsertT(8, "NULL") +
+         InsertT(9, "_UTF8 '\xC3\xA9" "a'")},
     // Inserted backwards, more rows than one returned row packs.
     {"RowsOverManyReturnedRows",
      "I INTEGER, X VARCHAR(13)",
@@ -91,6 +103,28 @@ const std::vector<TReadCase> ReadCases{
      "END^\n"
      "SET TERM ;^\n"},
 };
+
+// The fields of T the case binds, after K. A text field keeps as many
+// bytes as its size says; bytesEachCharacter makes room for texts in a
+// multi-byte character set.
+std::vector<std::unique_ptr<TField>> BindFields(TIBTable& table, const TReadCase& readCase,
+                                                unsigned bytesEachCharacter = 1)
+{
+    std::vector<std::unique_ptr<TField>> fields;
+    fields.push_back(std::make_unique<TIntegerField>(table, "K"));
+    for (const auto& field : readCase.fields) {
+        if (field.isText)
+            fields.push_back(std::make_unique<TStringField>(table, field.name, field.size * bytesEachCharacter));
+        else
+            fields.push_back(std::make_unique<TIntegerField>(table, field.name));
+    }
+    return fields;
+}
+
+void PrintTo(const TReadCase& readCase, std::ostream* out)
+{
+    *out << readCase.name;
+}
 
 class PackedRead : public testing::TestWithParam<std::tuple<TReadCase, bool>>
 {
@@ -116,14 +150,7 @@ TEST_P(PackedRead, TheTableReadsWhatAPlainSelectReads)
     TIBDatabase database(db.ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);
     TIBTransaction transaction(database);
     TIBTable table(database, transaction, "T", 1000);
-    std::vector<std::unique_ptr<TField>> fields;
-    fields.push_back(std::make_unique<TIntegerField>(table, "K"));
-    for (const auto& field : readCase.fields) {
-        if (field.isText)
-            fields.push_back(std::make_unique<TStringField>(table, field.name, field.size));
-        else
-            fields.push_back(std::make_unique<TIntegerField>(table, field.name));
-    }
+    const auto fields = BindFields(table, readCase);
     std::vector<TRow> read;
     for (table.Open(); !table.Eof(); table.Next()) {
         TRow row;
@@ -145,6 +172,75 @@ INSTANTIATE_TEST_SUITE_P(Cases, PackedRead, testing::Combine(testing::ValuesIn(R
                          [](const auto& info) {
                              return std::get<0>(info.param).name + (std::get<1>(info.param) ? "Server" : "Embedded");
                          });
+
+// The rows as they stand after each is given the values of the row after it
+// (the last one the first's), where those are not NULL: a field is never
+// set to NULL.
+std::vector<TRow> EachGivenTheNextRowsValues(const std::vector<TRow>& rows)
+{
+    std::vector<TRow> given = rows;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const TRow& next = rows[(r + 1) % rows.size()];
+        for (std::size_t f = 1; f < next.size(); ++f) {
+            if (next[f])
+                given[r][f] = next[f];
+        }
+    }
+    return given;
+}
+
+class PackedWrite : public testing::TestWithParam<TReadCase>
+{
+};
+
+// Rows written in groups travel told by how they differ from the row
+// before: whatever the values, what is committed is what was set. Written
+// once in groups that take every row and once in groups of two rows, so
+// both the first row of a group and the rows after it are checked.
+TEST_P(PackedWrite, TheTableWritesTheValuesSet)
+{
+    const TReadCase& writeCase = GetParam();
+    TTempDir dir;
+    const TTestDatabase db = TTestDatabase::CreateEmbedded(dir / "t.fdb");
+    db.ExecuteScript("CREATE TABLE T (K INTEGER NOT NULL PRIMARY KEY, " + writeCase.columns + ");\nCOMMIT;\n");
+    db.ExecuteScript(writeCase.rows);
+    std::string selected = "K";
+    for (const auto& field : writeCase.fields)
+        selected += ", " + field.name;
+    const std::string select = "SELECT " + selected + " FROM T ORDER BY K";
+
+    for (const unsigned groupRows : {100000u, 2u}) {
+        SCOPED_TRACE("groups of " + std::to_string(groupRows));
+        const std::vector<TRow> before = db.Query(select);
+        const std::vector<TRow> expected = EachGivenTheNextRowsValues(before);
+        {
+            TIBDatabase database(db.ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);
+            TIBTransaction transaction(database);
+            TIBTable table(database, transaction, "T", 1000, groupRows);
+            // UTF8 takes up to four bytes a character.
+            const auto fields = BindFields(table, writeCase, 4);
+            std::size_t r = 0;
+            for (table.Open(); !table.Eof(); table.Next(), ++r) {
+                ASSERT_LT(r, before.size());
+                const TRow& next = before[(r + 1) % before.size()];
+                table.Edit();
+                for (std::size_t f = 1; f < fields.size(); ++f) {
+                    if (!next[f])
+                        continue;
+                    if (auto* text = dynamic_cast<TStringField*>(fields[f].get()))
+                        text->SetAsString(*next[f]);
+                    else
+                        static_cast<TIntegerField&>(*fields[f]).SetAsInteger(std::stoi(*next[f]));
+                }
+            }
+            transaction.Commit();
+        }
+        EXPECT_EQ(db.Query(select), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PackedWrite, testing::ValuesIn(ReadCases),
+                         [](const auto& info) { return info.param.name; });
 
 // PRODUTO with its barcode in a multi-byte character set: a barcode slot of
 // 52 bytes, which capped a group at 564 rows when groups were sized by the
