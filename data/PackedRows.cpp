@@ -131,14 +131,14 @@ void TDeltaWriter::AppendValue(std::string& packed, unsigned column, std::option
 }
 
 std::string UnpackDeltaKeySql(const std::string& packed, const std::string& at, const std::string& key,
-                              const std::string& shared, unsigned keyLength, const std::string& indent)
+                              const std::string& leading, const std::string& trailing, unsigned keyLength,
+                              const std::string& indent)
 {
-    // The bytes sent: the key's length less the leading and trailing ones kept.
     const std::string length = std::to_string(keyLength);
-    const std::string trailing = ByteAt(packed, at, " + 1");
-    const std::string sent = length + " - " + shared + " - " + trailing;
-    return indent + shared + " = " + ByteAt(packed, at, "") + ";\n" +
-           indent + key + " = SUBSTRING(" + key + " FROM 1 FOR " + shared + ") || SUBSTRING(" + packed + " FROM " +
+    const std::string sent = length + " - " + leading + " - " + trailing;
+    return indent + leading + " = " + ByteAt(packed, at, "") + ";\n" +
+           indent + trailing + " = " + ByteAt(packed, at, " + 1") + ";\n" +
+           indent + key + " = SUBSTRING(" + key + " FROM 1 FOR " + leading + ") || SUBSTRING(" + packed + " FROM " +
            at + " + 2 FOR " + sent + ") || SUBSTRING(" + key + " FROM " + length + " - " + trailing + " + 1);\n" +
            indent + at + " = " + at + " + 2 + " + sent + ";\n";
 }

@@ -80,9 +80,10 @@ private:
 // SQL: statements that read a key told as above at position at (1-based) of
 // packed into key, a CHAR(keyLength) OCTETS variable holding the previous
 // key (any keyLength bytes for a group's first row), moving at past it.
-// shared is an INTEGER variable they may use.
+// leading and trailing are INTEGER variables they may use.
 std::string UnpackDeltaKeySql(const std::string& packed, const std::string& at, const std::string& key,
-                              const std::string& shared, unsigned keyLength, const std::string& indent);
+                              const std::string& leading, const std::string& trailing, unsigned keyLength,
+                              const std::string& indent);
 // SQL: statements that read a value told as above into variable, through
 // previous, a VARCHAR(maxValueBytes) CHARACTER SET NONE variable holding
 // the previous value's bytes ('' for a group's first row), which they

@@ -50,7 +50,8 @@ std::string GroupBlockSql(const std::string& tableName, const std::vector<TRowGr
         << "  DECLARE AT_ INTEGER;\n"
         << "  DECLARE MARKER_ INTEGER;\n"
         << "  DECLARE ROW_ INTEGER = 0;\n"
-        << "  DECLARE SHARED_ INTEGER;\n"
+        << "  DECLARE LEADING_ INTEGER;\n"
+        << "  DECLARE TRAILING_ INTEGER;\n"
         << "  DECLARE KEY_ CHAR(" << keyLength << ") CHARACTER SET OCTETS = '';\n";
     for (std::size_t c = 0; c < columns.size(); ++c)
         sql << "  DECLARE VALUE" << c << "_ TYPE OF COLUMN " << table << "." << QuoteIdentifier(columns[c].name)
@@ -68,7 +69,7 @@ std::string GroupBlockSql(const std::string& tableName, const std::vector<TRowGr
         << "    AT_ = 1;\n"
         << "    WHILE (AT_ <= OCTET_LENGTH(ROWS_)) DO\n"
         << "    BEGIN\n"
-        << PackedRows::UnpackDeltaKeySql("ROWS_", "AT_", "KEY_", "SHARED_", keyLength, "      ");
+        << PackedRows::UnpackDeltaKeySql("ROWS_", "AT_", "KEY_", "LEADING_", "TRAILING_", keyLength, "      ");
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const std::string n = std::to_string(c);
         sql << PackedRows::UnpackDeltaValueSql("ROWS_", "AT_", "MARKER_", "PREVIOUS" + n + "_", "VALUE" + n + "_",
