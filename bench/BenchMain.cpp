@@ -140,6 +140,7 @@ struct TResult
 {
     std::vector<double> reference, ours, secondPress, ourRequests, ourGroups, takenRead;
     TFigures lastOurs;
+    TFigures cancel; // one cancelled press, for each measurement with work to do
     // Over every run, reference and ours, when through the relay.
     TDelayRelay::TLateness relayLateness;
 };
@@ -196,6 +197,10 @@ TResult Measure(const std::string& self, const TMeasurement& measurement, const 
                                                         : DigestProducts(checkPrefix + referenceCopy.string());
     if (!(expected == ours) || expected.placeholders != 0 || expected.rows == 0)
         throw std::runtime_error(measurement.label + ": our result differs from the reference's");
+    if (!measurement.walkAlone) {
+        fs::copy_file(base, ourCopy, fs::copy_options::overwrite_existing);
+        result.cancel = RunChild(self, {"child-cancel", prefix + ourCopy.string(), setting.work.string()});
+    }
     if (relay)
         result.relayLateness = relay->Lateness();
     fs::remove(referenceCopy);
@@ -276,6 +281,16 @@ void PrintTable(const std::vector<std::pair<TMeasurement, TResult>>& results)
         const bool slowest = measurement.delayMilliseconds >= 50;
         std::printf("| progress, %s: the counts stood still at most | | %.2f s | | %s |\n", measurement.label.c_str(),
                     still, slowest ? (std::string("<= 1 s ") + Verdict(still <= 1)).c_str() : "no target");
+    }
+    // Cancelar must bring the box within a second over the slowest link.
+    for (const auto& [measurement, result] : results) {
+        if (measurement.walkAlone)
+            continue;
+        const double wait = result.cancel.at("cancel_to_box_seconds");
+        const bool slowest = measurement.delayMilliseconds >= 50;
+        std::printf("| cancel, %s: from Cancelar to the box, %.0f barcodes written before it | | %.2f s | | %s |\n",
+                    measurement.label.c_str(), result.cancel.at("written_before_cancel"), wait,
+                    slowest ? (std::string("<= 1 s ") + Verdict(wait <= 1)).c_str() : "no target");
     }
     for (const auto& [measurement, result] : results) {
         if (measurement.walkAlone)
@@ -381,6 +396,12 @@ int main(int argc, char* argv[])
             setenv("QT_QPA_PLATFORM", "offscreen", 0);
             QApplication application(argc, argv);
             PrintFigures(MeasureWindowPass(argv[2], argv[3]));
+            return 0;
+        }
+        if (mode == "child-cancel" && argc == 4) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 0);
+            QApplication application(argc, argv);
+            PrintFigures(MeasureCancel(argv[2], argv[3]));
             return 0;
         }
         std::cerr << Usage;

@@ -5,10 +5,15 @@
 #include "TakenBarcodes.h"
 #include "Unit1.h"
 
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -97,10 +102,18 @@ TFigures MeasureReference(const std::string& connectionName)
     return {{"seconds", Seconds(std::chrono::steady_clock::now() - start)}};
 }
 
-TFigures MeasureWindowPass(const std::string& connectionName, const std::string& workFolder)
+namespace
+{
+void NameTheDatabase(const std::string& connectionName, const std::string& workFolder)
 {
     std::ofstream(std::filesystem::path(workFolder) / "tovarind.txt") << connectionName << "\n";
     std::filesystem::current_path(workFolder);
+}
+}
+
+TFigures MeasureWindowPass(const std::string& connectionName, const std::string& workFolder)
+{
+    NameTheDatabase(connectionName, workFolder);
 
     std::string lastText;
     TApplication application("Bench", std::make_unique<TSilentBoxes>(lastText));
@@ -142,4 +155,38 @@ TFigures MeasureWindowPass(const std::string& connectionName, const std::string&
             {"cache_bytes", static_cast<double>(form.Produto.CachedBytes())},
             {"rss_growth_bytes", afterFirst - baseline},
             {"peak_rss_bytes", PeakResidentBytes()}};
+}
+
+TFigures MeasureCancel(const std::string& connectionName, const std::string& workFolder)
+{
+    NameTheDatabase(connectionName, workFolder);
+    std::string lastText;
+    TApplication application("Bench", std::make_unique<TSilentBoxes>(lastText));
+    TForm1 form(application);
+
+    // The window's thread takes events all through a press: Cancelar is
+    // clicked from it, as the user would, once the first group is written.
+    std::optional<std::chrono::steady_clock::time_point> cancelledAt;
+    std::uint64_t writtenBeforeCancel = 0;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = form.findChild<QDialog*>("progressDialog");
+        auto* cancel = dialog ? dialog->findChild<QPushButton*>("cancelButton") : nullptr;
+        if (!cancel || !dialog->isVisible() || !cancel->isEnabled() || form.Produto.RowsWritten() == 0)
+            return;
+        watch.stop();
+        writtenBeforeCancel = form.Produto.RowsWritten();
+        cancelledAt = std::chrono::steady_clock::now();
+        cancel->click();
+    });
+    watch.start();
+    form.Button1->click();
+    const auto boxAt = std::chrono::steady_clock::now();
+    if (!cancelledAt)
+        throw std::runtime_error("the press ended before Cancelar: " + lastText);
+    if (!lastText.starts_with("Cancelado"))
+        throw std::runtime_error("the cancelled press ended with: " + lastText);
+    return {{"cancel_to_box_seconds", Seconds(boxAt - *cancelledAt)},
+            {"written_before_cancel", static_cast<double>(writtenBeforeCancel)}};
 }

@@ -13,6 +13,11 @@ TFigures MeasureReference(const std::string& connectionName);
 // file in workFolder naming the database.
 TFigures MeasureWindowPass(const std::string& connectionName, const std::string& workFolder);
 
+// In the child: one press through the real window, cancelled with the
+// progress dialog's Cancelar once some barcodes are written; how long the
+// user then waits for the box.
+TFigures MeasureCancel(const std::string& connectionName, const std::string& workFolder);
+
 // Resident and peak resident memory of this process, in bytes.
 double ResidentBytes();
 double PeakResidentBytes();
