@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <stdexcept>
 #include <utility>
 
@@ -32,7 +33,7 @@ TValueKind ValueKindOf(const TField& field)
 TIBTable::TIBTable(TIBDatabase& database, TIBTransaction& transaction, std::string tableName, unsigned bufferChunks,
                    unsigned writeGroupRows)
     : database_(database), transaction_(transaction), tableName_(std::move(tableName)), bufferChunks_(bufferChunks),
-      writeGroupRows_(std::max(writeGroupRows, 1u))
+      writeGroupRows_(std::max(writeGroupRows, 1u)), groupSizer_(writeGroupRows_)
 {
     // The transaction tells the table when the connection goes, so both
     // must be the same connection.
@@ -202,7 +203,7 @@ void TIBTable::Next()
     if (!Active())
         throw EComponentMisuse("TIBTable::Next", "table is not open");
     QueueEdit();
-    if (!pendingRows_.empty() && !GroupUpdateFor(pendingFields_).HasRoomForRow())
+    if (!pendingRows_.empty() && GroupFull(pendingFields_))
         WritePendingRows();
     if (current_ + 1 < cache_->Count() || FetchRow()) {
         ++current_;
@@ -239,10 +240,9 @@ void TIBTable::QueueEdit()
         // One group writes one set of columns.
         if (!pendingRows_.empty() && pendingFields_ != changedFields_)
             WritePendingRows();
-        TRowGroupUpdate& group = GroupUpdateFor(changedFields_);
-        if (!group.HasRoomForRow())
+        if (GroupFull(changedFields_))
             WritePendingRows();
-        AddToGroup(group, editRow_.data(), changedFields_);
+        AddToGroup(GroupUpdateFor(changedFields_), editRow_.data(), changedFields_);
         pendingFields_ = changedFields_;
         pendingRows_.push_back({current_, editRow_});
     }
@@ -273,7 +273,10 @@ void TIBTable::WritePendingRows()
     std::optional<EIBError> failure;
     try {
         groupsWritten_.fetch_add(1, std::memory_order_relaxed);
+        const auto sent = std::chrono::steady_clock::now();
         written = GroupUpdateFor(pendingFields_).Execute(*transaction_.Handle(), failure);
+        if (!failure)
+            groupSizer_.Written(written, std::chrono::steady_clock::now() - sent);
     } catch (const EIBError& error) {
         failure = error;
     }
@@ -364,6 +367,11 @@ void TIBTable::StorePackedRow(std::byte* row) const
             throw std::runtime_error("a packed integer is not a number");
         layout_.SetInteger(row, i, number);
     }
+}
+
+bool TIBTable::GroupFull(std::uint64_t changedFields)
+{
+    return pendingRows_.size() >= groupSizer_.Rows() || !GroupUpdateFor(changedFields).HasRoomForRow();
 }
 
 // One prepared group update per set of changed columns, kept until the

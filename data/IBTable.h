@@ -3,6 +3,7 @@
 #include "FbRef.h"
 #include "RowCache.h"
 #include "RowLayout.h"
+#include "WriteGroupSizer.h"
 
 #include <atomic>
 #include <cstdint>
@@ -32,7 +33,8 @@ class TRowGroupUpdate;
 // transaction that read it (commit-retaining included).
 //
 // With WriteGroupRows above 1, the rows the cursor leaves changed wait in a
-// queue and go to the database together, up to that many in one round trip:
+// queue and go to the database together, up to that many in one round trip
+// (fewer when the engine takes long over them, see TWriteGroupSizer):
 // when the queue is full, when the cursor reaches the end of the table or
 // goes back to the first row, on Post, before the transaction ends (commit,
 // commit-retaining, rollback) and before the table closes. What the database
@@ -141,6 +143,8 @@ private:
     // Back on a row whose write was refused, in edit state with its values.
     void ReturnToRefusedRow(TPendingRow& refused, std::uint64_t changedFields);
     TRowGroupUpdate& GroupUpdateFor(std::uint64_t changedFields);
+    // Whether the queue takes no more rows of these columns.
+    bool GroupFull(std::uint64_t changedFields);
     void AddToGroup(TRowGroupUpdate& group, const std::byte* row, std::uint64_t changedFields);
     void Drop();
     void CloseQuietly();
@@ -167,6 +171,7 @@ private:
     std::exception_ptr readFailure_;
     std::unique_ptr<TFbMessage> fetched_;
     std::map<std::uint64_t, std::unique_ptr<TRowGroupUpdate>> groupUpdates_;
+    TWriteGroupSizer groupSizer_;
     std::vector<TPendingRow> pendingRows_;
     std::uint64_t pendingFields_ = 0; // the columns every queued row changes
 

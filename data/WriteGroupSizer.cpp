@@ -1,0 +1,24 @@
+#include "WriteGroupSizer.h"
+
+#include <algorithm>
+
+TWriteGroupSizer::TWriteGroupSizer(unsigned mostRows)
+    : mostRows_(std::max(mostRows, 1u)), rows_(std::min(FirstRows, mostRows_))
+{
+}
+
+void TWriteGroupSizer::Written(std::size_t rows, std::chrono::steady_clock::duration elapsed)
+{
+    if (rows == 0)
+        return;
+    const double seconds = std::max(std::chrono::duration<double>(elapsed).count(), 1e-6);
+    const double target = std::chrono::duration<double>(Target).count();
+    // As many rows as would have taken the target time at this group's pace,
+    // growing at most twofold a group; a group that was not full (the end of
+    // the table, a commit, its bytes) says nothing about a larger one.
+    double next = static_cast<double>(rows) * target / seconds;
+    if (rows < rows_)
+        next = std::min(next, static_cast<double>(rows_));
+    next = std::min(next, 2.0 * rows_);
+    rows_ = static_cast<unsigned>(std::clamp(next, 1.0, static_cast<double>(mostRows_)));
+}
