@@ -187,6 +187,12 @@ std::string Catalogue(int rows)
            "COMMIT;\n" + indexes;
 }
 
+// Takes away the catalogue's slow writes, for a pass that may run fast.
+std::string WithoutSlowWrites()
+{
+    return "DROP TRIGGER PRODUTO_SLOW_WRITE;\nCOMMIT;\n";
+}
+
 bool HasPlaceholder(int codigo) { return codigo % 10 != 7; }
 
 // The catalogue once the first `written` placeholder rows, in key order,
@@ -364,6 +370,8 @@ TEST_F(PressProgress, CancelCommitsAKeyOrderPrefixAndASecondPressFinishes)
         ExpectCancelledAfterAPrefix(target, boxes);
         EXPECT_TRUE(shell.form->Button1->isEnabled());
 
+        // The second press need not be slow: nothing cancels it.
+        target.ExecuteScript(WithoutSlowWrites());
         boxes.shown.clear();
         shell.PressOk();
         EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
