@@ -25,13 +25,6 @@ void AppendMarker(std::string& packed, std::optional<std::size_t> valueBytes, un
 }
 }
 
-void AppendValue(std::string& packed, std::optional<std::string_view> value, unsigned maxValueBytes)
-{
-    AppendMarker(packed, value ? std::optional(value->size()) : std::nullopt, maxValueBytes);
-    if (value)
-        packed.append(*value);
-}
-
 std::string_view TReader::Bytes(std::size_t count)
 {
     if (packed_.size() - at_ < count)

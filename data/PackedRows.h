@@ -13,8 +13,9 @@
 // is shorter than 255 bytes and in two (high byte first) otherwise. An
 // integer travels as its decimal text.
 //
-// The same format is written and read on both sides: here, and by the
-// statements the SQL helpers below put together.
+// The table's reads come in this form: the server packs them with the SQL
+// PackValueSql gives, and TReader reads them here. Its writes go in the
+// shorter form below, written here and read by the SQL it describes.
 namespace PackedRows
 {
 // Bytes of a decimal 32-bit integer: "-2147483648".
@@ -23,8 +24,6 @@ constexpr unsigned IntegerTextBytes = 11;
 unsigned MarkerBytes(unsigned maxValueBytes);
 // The most one value of a column takes packed.
 unsigned MaxPackedBytes(unsigned maxValueBytes);
-
-void AppendValue(std::string& packed, std::optional<std::string_view> value, unsigned maxValueBytes);
 
 // Reads packed rows front to back. The views returned point into the text
 // given, which must outlive them.
