@@ -4,6 +4,7 @@
 // pressed with xdotool, then a real SIGTERM or SIGINT sent to it or its
 // window closed; and the same program run from a script (--sem-janela).
 
+#include "BuildPaths.h"
 #include "OtherTransaction.h"
 #include "ProdutoRows.h"
 #include "SilentServer.h"
@@ -96,7 +97,7 @@ protected:
         environment.insert("QT_QPA_PLATFORM", "xcb");
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
-        program.start(PROGRAM_PATH, arguments);
+        program.start(ProgramPath(), arguments);
         ASSERT_TRUE(program.waitForStarted());
     }
     void TearDown() override
@@ -472,7 +473,7 @@ TEST_P(MessageThatCannotBeWritten, IsAFailure)
     QProcess shell;
     shell.setProcessEnvironment(environment);
     shell.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
-    shell.start("/bin/sh", {"-c", QString("exec \"$0\" --sem-janela %1").arg(GetParam().shellRedirection), PROGRAM_PATH});
+    shell.start("/bin/sh", {"-c", QString("exec \"$0\" --sem-janela %1").arg(GetParam().shellRedirection), ProgramPath()});
     ASSERT_TRUE(shell.waitForFinished(120000));
     EXPECT_EQ(shell.exitCode(), 1);
     // The pass itself ended and kept its work.

@@ -3,6 +3,7 @@
 // as one for every test, and the database the settings file names is made
 // by isql-fb in a process of its own.
 
+#include "BuildPaths.h"
 #include "EnvironmentVariable.h"
 #include "FbClient.h"
 #include "IBError.h"
@@ -126,7 +127,7 @@ TEST_F(NoClientLibrary, AnEmptyFirstLineShowsTheLibraryFailureInTheErrorBoxAndGo
 // tried; the failure names every name tried, and nothing stays loaded.
 TEST_F(NoClientLibrary, EveryCandidateIsTriedAndThoseThatDoNotServeAreClosed)
 {
-    const std::string withoutMaster = LIBRARY_WITHOUT_MASTER;
+    const std::string withoutMaster = LibraryWithoutMaster();
     const std::string withoutEntry = "libanl.so.1"; // a C library part nothing here loads
     const std::string missing = (dir / "libfbclient-missing.so").string();
     const auto loaded = [](const std::string& name) {

@@ -1,4 +1,5 @@
 #include "ApplicationTexts.h"
+#include "BuildPaths.h"
 #include "Ean13Check.h"
 #include "ProdutoRows.h"
 #include "TempDir.h"
@@ -22,7 +23,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-fs::path Prefix() { return INSTALLED_PREFIX; }
+fs::path Prefix() { return InstalledPrefix(); }
 fs::path InstalledProgram() { return Prefix() / "bin" / "AtualizaBarras"; }
 
 std::string ReadBytes(const fs::path& file)
@@ -242,7 +243,7 @@ TEST(InstalledProgram, TheInstalledNameGivesTodaysCaption)
         programs.push_back(entry.path());
     ASSERT_EQ(programs, std::vector<fs::path>{InstalledProgram()});
     EXPECT_EQ(ApplicationTitleFromFileName(InstalledProgram().string()), "Atualizabarras");
-    EXPECT_EQ(ApplicationTitleFromFileName(InstalledProgram().string()), ApplicationTitleFromFileName(BUILT_PROGRAM));
+    EXPECT_EQ(ApplicationTitleFromFileName(InstalledProgram().string()), ApplicationTitleFromFileName(ProgramPath()));
 
     // The desktop menu starts that very name.
     const std::string entry = ReadBytes(Prefix() / "share/applications/atualizabarras.desktop");
