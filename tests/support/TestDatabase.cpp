@@ -91,6 +91,11 @@ TTestDatabase TTestDatabase::Create(const std::string& connectionName)
     FbStatus status;
     auto dpb = ConnectionParameterBlock(LoginParamsFromEnvironment(), CurrentSqlDialect);
     dpb->insertInt(&status, isc_dpb_page_size, 8192);
+    // The engine's cache for this database, kept in its header: 2 MB, for
+    // databases of a few MB at most. The default 16 MB was allocated and
+    // zeroed afresh each time a test opened the database again (a test does
+    // a dozen times or more), about a sixth of what a test cost in CPU.
+    dpb->insertInt(&status, isc_dpb_set_page_buffers, 256);
     FbRef<IProvider> provider(FbClient::Master().getDispatcher());
     FbRef<IAttachment> attachment(provider->createDatabase(&status, connectionName.c_str(),
                                                            dpb->getBufferLength(&status), dpb->getBuffer(&status)));
