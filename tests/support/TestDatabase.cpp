@@ -4,9 +4,14 @@
 #include "FbMessage.h"
 #include "IBDatabase.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace
@@ -47,6 +52,57 @@ public:
     FbRef<ITransaction> transaction;
 };
 
+std::string ReadFixture(const std::string& fileName)
+{
+    std::ifstream in(std::filesystem::path(TEST_FIXTURE_DIR) / fileName, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("missing fixture " + fileName);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// Held while the templates are looked for and made, by every test process.
+class TTemplateLock
+{
+public:
+    explicit TTemplateLock(const std::filesystem::path& dir)
+    {
+        std::filesystem::create_directories(dir);
+        fd_ = ::open((dir / "templates.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0)
+            throw std::runtime_error("cannot lock the database templates in " + dir.string());
+    }
+    ~TTemplateLock() { ::close(fd_); }
+    TTemplateLock(const TTemplateLock&) = delete;
+    TTemplateLock& operator=(const TTemplateLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// The template of an empty database (no fixture) or of one holding a
+// fixture, made by `make` at the path given the first time it is asked for.
+// Its name carries a hash of the fixture, so a changed fixture gets a new one.
+std::filesystem::path Template(const std::string& fixture, const std::function<void(const std::string&)>& make)
+{
+    const std::filesystem::path dir = TEST_TEMPLATE_DIR;
+    const std::string content = fixture.empty() ? std::string() : ReadFixture(fixture);
+    const std::filesystem::path file =
+        dir / ((fixture.empty() ? "empty" : fixture) + "-" + std::to_string(std::hash<std::string>{}(content)) + ".fdb");
+    TTemplateLock lock(dir);
+    if (!std::filesystem::exists(file)) {
+        const std::filesystem::path made = file.string() + "." + std::to_string(::getpid());
+        std::filesystem::remove(made);
+        make(made.string());
+        std::filesystem::rename(made, file);
+    }
+    return file;
+}
+}
+
+namespace
+{
 std::string ReadBlob(IAttachment& attachment, ITransaction& transaction, std::string_view id)
 {
     FbStatus status;
@@ -78,7 +134,11 @@ std::optional<std::string> TestServer()
 
 TTestDatabase TTestDatabase::CreateEmbedded(const std::filesystem::path& file)
 {
-    return Create(file.string());
+    const auto empty = Template("", [](const std::string& made) { Create(made); });
+    std::filesystem::copy_file(empty, file);
+    TTestDatabase database(file.string());
+    database.templateCopy_ = file;
+    return database;
 }
 
 TTestDatabase TTestDatabase::CreateOnServer(const std::filesystem::path& file)
@@ -147,6 +207,7 @@ std::vector<std::string> SplitScript(const std::string& script)
 
 void TTestDatabase::ExecuteScript(const std::string& script) const
 {
+    templateCopy_.clear();
     TSession session(connectionName_);
     FbStatus status;
     for (const auto& statement : SplitScript(script)) {
@@ -163,12 +224,19 @@ void TTestDatabase::ExecuteScript(const std::string& script) const
 
 void TTestDatabase::LoadFixture(const std::string& fileName) const
 {
-    std::ifstream in(std::filesystem::path(TEST_FIXTURE_DIR) / fileName, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("missing fixture " + fileName);
-    std::ostringstream content;
-    content << in.rdbuf();
-    ExecuteScript(content.str());
+    if (templateCopy_.empty()) {
+        ExecuteScript(ReadFixture(fileName));
+        return;
+    }
+    const auto loaded = Template(fileName, [&fileName](const std::string& made) {
+        Create(made).ExecuteScript(ReadFixture(fileName));
+    });
+    // Copied beside the database, then renamed over it: whoever might still
+    // have the old file open keeps it whole.
+    const std::filesystem::path copy = templateCopy_.string() + ".loading";
+    std::filesystem::copy_file(loaded, copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::rename(copy, templateCopy_);
+    templateCopy_.clear();
 }
 
 std::vector<TRow> TTestDatabase::Query(const std::string& sql) const

@@ -36,6 +36,12 @@ using TRow = std::vector<std::optional<std::string>>;
 // load fixtures and to read rows back as text (NULL as no value, blobs as
 // their contents). Every call attaches, works in one transaction, commits
 // and detaches, so it sees only committed data.
+//
+// An embedded database starts as a copy of a template that the first test
+// to need it made (in the build tree), as does a fixture loaded into it
+// first thing: creating a database and loading a fixture cost the engine a
+// quarter of what a typical test costs in CPU, copying a file next to
+// nothing. The copy is the same database, under a file of its own.
 class TTestDatabase
 {
 public:
@@ -61,6 +67,9 @@ private:
     static TTestDatabase Create(const std::string& connectionName);
 
     std::string connectionName_;
+    // Embedded and nothing executed in it yet: a fixture is then loaded by
+    // putting its template in its place.
+    mutable std::filesystem::path templateCopy_;
 };
 
 // The statements of a script, split at the current terminator; SET TERM
