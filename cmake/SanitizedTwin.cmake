@@ -19,14 +19,15 @@ function(barras_variants definer)
   endif()
 endfunction()
 
-# Builds `target` of the "_sanitized" variant with the sanitizers, optimised
-# as AddressSanitizer is meant to be used (-O1) with line tables for its
-# reports; whatever links it is linked with their runtime.
+# Builds `target` of the "_sanitized" variant with the sanitizers, with line
+# tables for their reports; whatever links it is linked with their runtime.
+# Unoptimised: -O1 would make the sanitized program faster, but the tests'
+# time is the database's, and -O1 took a third more time to compile.
 function(barras_sanitize_variant target suffix)
   if(NOT suffix STREQUAL "_sanitized")
     return()
   endif()
-  target_compile_options(${target} PRIVATE ${BARRAS_SANITIZER_FLAGS} -O1 -g1)
+  target_compile_options(${target} PRIVATE ${BARRAS_SANITIZER_FLAGS} -O0 -g1)
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
     target_link_options(${target} PRIVATE ${BARRAS_SANITIZER_FLAGS})
