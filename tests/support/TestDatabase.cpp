@@ -62,6 +62,13 @@ std::string ReadFixture(const std::string& fileName)
     return content.str();
 }
 
+constexpr int PageSize = 8192;
+// The engine's cache for a test database, kept in its header: 2 MB, for
+// databases of a few MB at most. The default 16 MB was allocated and zeroed
+// afresh each time a test opened the database again (a test does a dozen
+// times or more), about a sixth of what a test cost in CPU.
+constexpr int PageBuffers = 256;
+
 // Held while the templates are looked for and made, by every test process.
 class TTemplateLock
 {
@@ -87,7 +94,9 @@ private:
 std::filesystem::path Template(const std::string& fixture, const std::function<void(const std::string&)>& make)
 {
     const std::filesystem::path dir = TEST_TEMPLATE_DIR;
-    const std::string content = fixture.empty() ? std::string() : ReadFixture(fixture);
+    // The settings a database is created with are part of what it is.
+    const std::string content = std::to_string(PageSize) + " " + std::to_string(PageBuffers) + "\n" +
+                                (fixture.empty() ? std::string() : ReadFixture(fixture));
     const std::filesystem::path file =
         dir / ((fixture.empty() ? "empty" : fixture) + "-" + std::to_string(std::hash<std::string>{}(content)) + ".fdb");
     TTemplateLock lock(dir);
@@ -99,10 +108,7 @@ std::filesystem::path Template(const std::string& fixture, const std::function<v
     }
     return file;
 }
-}
 
-namespace
-{
 std::string ReadBlob(IAttachment& attachment, ITransaction& transaction, std::string_view id)
 {
     FbStatus status;
@@ -150,12 +156,8 @@ TTestDatabase TTestDatabase::Create(const std::string& connectionName)
 {
     FbStatus status;
     auto dpb = ConnectionParameterBlock(LoginParamsFromEnvironment(), CurrentSqlDialect);
-    dpb->insertInt(&status, isc_dpb_page_size, 8192);
-    // The engine's cache for this database, kept in its header: 2 MB, for
-    // databases of a few MB at most. The default 16 MB was allocated and
-    // zeroed afresh each time a test opened the database again (a test does
-    // a dozen times or more), about a sixth of what a test cost in CPU.
-    dpb->insertInt(&status, isc_dpb_set_page_buffers, 256);
+    dpb->insertInt(&status, isc_dpb_page_size, PageSize);
+    dpb->insertInt(&status, isc_dpb_set_page_buffers, PageBuffers);
     FbRef<IProvider> provider(FbClient::Master().getDispatcher());
     FbRef<IAttachment> attachment(provider->createDatabase(&status, connectionName.c_str(),
                                                            dpb->getBufferLength(&status), dpb->getBuffer(&status)));
