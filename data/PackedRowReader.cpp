@@ -42,6 +42,12 @@ unsigned MaxRowBytes(const std::vector<TPackedRowReader::TColumn>& columns, unsi
 // engine then takes long over the rows after them. When a row fails to be
 // read, the rows before it are returned first and the failure raised again
 // on the fetch after them.
+//
+// The engine interprets the block a node at a time, and the rows are many:
+// the values are read straight into octet texts (the conversion is the
+// fetch's own, no CAST each time they are used), and whether the piece
+// must go is one comparison a row, against a limit worked out again only
+// when it goes.
 std::string ReadBlockSql(const std::string& tableName, const std::vector<TPackedRowReader::TColumn>& columns,
                          const std::vector<std::string>& order, unsigned keyLength)
 {
@@ -52,16 +58,21 @@ std::string ReadBlockSql(const std::string& tableName, const std::vector<TPacked
     sql << "EXECUTE BLOCK RETURNS (ROWS_ " << text << ", MORE_ " << text << ")\nAS\n"
         << "  DECLARE KEY_ CHAR(" << keyLength << ") CHARACTER SET OCTETS;\n"
         << "  DECLARE PIECE_ VARCHAR(" << PieceBytes << ") CHARACTER SET OCTETS = '';\n"
-        << "  DECLARE WANT_ INTEGER = 1;\n";
+        << "  DECLARE WANT_ INTEGER = 1;\n"
+        << "  DECLARE LIMIT_ INTEGER = 0;\n";
     for (std::size_t c = 0; c < columns.size(); ++c)
-        sql << "  DECLARE V" << c << "_ TYPE OF COLUMN " << table << "." << QuoteIdentifier(columns[c].name) << ";\n";
+        sql << "  DECLARE V" << c << "_ VARCHAR(" << MaxValueBytes(columns[c]) << ") CHARACTER SET OCTETS;\n";
     sql << "BEGIN\n"
         << "  ROWS_ = '';\n"
         << "  MORE_ = '';\n"
         << "  BEGIN\n"
         << "    FOR SELECT ";
-    for (const auto& column : columns)
-        sql << QuoteIdentifier(column.name) << ", ";
+    // An integer column is read as INTEGER whatever its own type, so a value
+    // out of range fails as the plain SELECT's conversion would.
+    for (const auto& column : columns) {
+        const std::string name = QuoteIdentifier(column.name);
+        sql << (column.kind == TValueKind::Integer ? "CAST(" + name + " AS INTEGER)" : name) << ", ";
+    }
     sql << "RDB$DB_KEY FROM " << table;
     if (!order.empty())
         sql << " ORDER BY " << QuotedIdentifierList(order);
@@ -71,15 +82,8 @@ std::string ReadBlockSql(const std::string& tableName, const std::vector<TPacked
     sql << ":KEY_ DO\n"
         << "    BEGIN\n"
         << "      PIECE_ = PIECE_ || KEY_";
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        const std::string variable = "V" + std::to_string(c) + "_";
-        const std::string asText =
-            columns[c].kind == TValueKind::Integer
-                ? "CAST(CAST(" + variable + " AS INTEGER) AS VARCHAR(" + std::to_string(PackedRows::IntegerTextBytes) +
-                      "))"
-                : "CAST(" + variable + " AS VARCHAR(" + std::to_string(columns[c].maxBytes) + ") CHARACTER SET OCTETS)";
-        sql << "\n        || " << PackedRows::PackValueSql(asText, MaxValueBytes(columns[c]));
-    }
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        sql << "\n        || " << PackedRows::PackValueSql("V" + std::to_string(c) + "_", MaxValueBytes(columns[c]));
     const std::string max = std::to_string(MaxPackedText);
     const std::string returned = "OCTET_LENGTH(ROWS_) + OCTET_LENGTH(MORE_)";
     const std::string flushPiece = "IF (OCTET_LENGTH(MORE_) = 0 AND OCTET_LENGTH(ROWS_) <= " + max +
@@ -94,9 +98,11 @@ std::string ReadBlockSql(const std::string& tableName, const std::vector<TPacked
                                    "          MORE_ = '';\n"
                                    "        END\n"
                                    "        PIECE_ = '';\n";
+    // The piece goes once it has no room for another row, or once what
+    // would be returned reaches WANT_: LIMIT_ is the longest piece that
+    // does neither.
     sql << ";\n"
-        << "      IF (OCTET_LENGTH(PIECE_) > " << PieceBytes - rowBytes << " OR " << returned
-        << " + OCTET_LENGTH(PIECE_) >= WANT_) THEN\n"
+        << "      IF (OCTET_LENGTH(PIECE_) > LIMIT_) THEN\n"
         << "      BEGIN\n"
         << "        " << flushPiece
         << "        IF (" << returned << " >= WANT_) THEN\n"
@@ -107,6 +113,7 @@ std::string ReadBlockSql(const std::string& tableName, const std::vector<TPacked
         << "          IF (WANT_ < " << PackedTexts * MaxPackedText << ") THEN\n"
         << "            WANT_ = WANT_ * 2;\n"
         << "        END\n"
+        << "        LIMIT_ = MINVALUE(" << PieceBytes - rowBytes << ", WANT_ - (" << returned << ") - 1);\n"
         << "      END\n"
         << "    END\n"
         << "    WHEN ANY DO\n"
