@@ -16,6 +16,9 @@
 
 #include <QApplication>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -121,6 +124,21 @@ double Median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// A fresh copy of a catalogue, already on disk: the copy's hundreds of
+// megabytes would otherwise be written back while the run that follows
+// forces its own page writes, slowing whichever run the kernel's flushing
+// happened to fall in.
+void CopyToDisk(const fs::path& from, const fs::path& to)
+{
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    const int file = ::open(to.c_str(), O_RDONLY);
+    const bool synced = file >= 0 && ::fsync(file) == 0;
+    if (file >= 0)
+        ::close(file);
+    if (!synced)
+        throw std::runtime_error("cannot write " + to.string() + " to disk");
+}
+
 const char* Verdict(bool met)
 {
     return met ? "met" : "NOT met";
@@ -171,12 +189,11 @@ TResult Measure(const std::string& self, const TMeasurement& measurement, const 
         std::ostringstream progress;
         progress << measurement.label << " run " << run + 1 << ":";
         if (!measurement.walkAlone) {
-            fs::copy_file(base, referenceCopy, fs::copy_options::overwrite_existing);
+            CopyToDisk(base, referenceCopy);
             result.reference.push_back(RunChild(self, {"child-reference", prefix + referenceCopy.string()})["seconds"]);
             progress << " reference " << result.reference.back() << " s,";
         }
-        fs::copy_file(measurement.walkAlone ? setting.converted : base, ourCopy,
-                      fs::copy_options::overwrite_existing);
+        CopyToDisk(measurement.walkAlone ? setting.converted : base, ourCopy);
         const double requestsBefore = requests();
         result.lastOurs = RunChild(self, {"child-window", prefix + ourCopy.string(), setting.work.string()});
         result.ours.push_back(result.lastOurs["seconds"]);
@@ -198,7 +215,7 @@ TResult Measure(const std::string& self, const TMeasurement& measurement, const 
     if (!(expected == ours) || expected.placeholders != 0 || expected.rows == 0)
         throw std::runtime_error(measurement.label + ": our result differs from the reference's");
     if (!measurement.walkAlone) {
-        fs::copy_file(base, ourCopy, fs::copy_options::overwrite_existing);
+        CopyToDisk(base, ourCopy);
         result.cancel = RunChild(self, {"child-cancel", prefix + ourCopy.string(), setting.work.string()});
     }
     if (relay)
