@@ -1,6 +1,6 @@
 #include "TakenBarcodes.h"
 
-#include "IBQuery.h"
+#include "IBRangeQuery.h"
 
 #include <algorithm>
 #include <limits>
@@ -21,13 +21,14 @@ void TTakenBarcodes::Read(std::string_view lowest)
     if (read_)
         return;
     const std::string highest = barcodeFor_(std::numeric_limits<std::int32_t>::max());
-    TIBQuery inRange(database_, transaction_, "SELECT CODIGO, CODIGOBARRA FROM PRODUTO WHERE CODIGOBARRA BETWEEN ? AND ?",
-                     {TIBQuery::TColumnKind::Integer, TIBQuery::TColumnKind::Text});
-    inRange.Open({std::string(lowest), highest});
+    // A later pass may find hundreds of thousands of rows in range: they come
+    // packed, thousands a request over a network.
+    TIBRangeQuery inRange(database_, transaction_, "PRODUTO", "CODIGO", "CODIGOBARRA");
+    inRange.Open(std::string(lowest), highest);
     while (inRange.Next()) {
         ++rowsInRange_;
-        const std::string_view barcode = inRange.Text(1);
-        const std::int32_t codigo = inRange.Integer(0);
+        const std::string_view barcode = inRange.Text();
+        const std::int32_t codigo = inRange.Integer();
         if (codigo < 0 || barcode != barcodeFor_(codigo))
             held_.emplace_back(barcode);
     }

@@ -143,7 +143,7 @@ void TIBTable::Open()
             packedColumns.push_back({columns[i], kinds[i], capacities[i]});
             packable = packable && (kinds[i] == TValueKind::Integer || (declared->getType(&status, i) & ~1u) == SQL_VARYING);
         }
-        if (packable && TPackedRowReader::CanRead(packedColumns, layout_.KeyLength()))
+        if (packable && layout_.KeyLength() > 0 && TPackedRowReader::CanRead(packedColumns, layout_.KeyLength()))
             packedReader_ = std::make_unique<TPackedRowReader>(*database_.Handle(), *transaction_.Handle(),
                                                                database_.SQLDialect(), tableName_, packedColumns,
                                                                order, layout_.KeyLength());

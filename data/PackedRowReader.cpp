@@ -3,6 +3,7 @@
 #include "BlockError.h"
 #include "SqlIdentifier.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace
@@ -34,6 +35,15 @@ unsigned MaxRowBytes(const std::vector<TPackedRowReader::TColumn>& columns, unsi
     return bytes;
 }
 
+// The parameters are texts, declared as long as the longest value given.
+unsigned ParameterBytes(const TPackedRowReader::TCondition& where)
+{
+    std::size_t bytes = 1;
+    for (const auto& value : where.parameters)
+        bytes = std::max(bytes, value.size());
+    return static_cast<unsigned>(bytes);
+}
+
 // The walk: each row read is added to PIECE_; a full piece goes to ROWS_,
 // or to MORE_ once ROWS_ has no room for it, and both are returned
 // (SUSPEND) when MORE_ has no room either. The first returned rows are
@@ -49,15 +59,24 @@ unsigned MaxRowBytes(const std::vector<TPackedRowReader::TColumn>& columns, unsi
 // must go is one comparison a row, against a limit worked out again only
 // when it goes.
 std::string ReadBlockSql(const std::string& tableName, const std::vector<TPackedRowReader::TColumn>& columns,
-                         const std::vector<std::string>& order, unsigned keyLength)
+                         const std::vector<std::string>& order, unsigned keyLength,
+                         const TPackedRowReader::TCondition& where)
 {
     const std::string table = QuoteIdentifier(tableName);
     const unsigned rowBytes = MaxRowBytes(columns, keyLength);
     std::ostringstream sql;
     const std::string text = "VARCHAR(" + std::to_string(MaxPackedText) + ") CHARACTER SET OCTETS";
-    sql << "EXECUTE BLOCK RETURNS (ROWS_ " << text << ", MORE_ " << text << ")\nAS\n"
-        << "  DECLARE KEY_ CHAR(" << keyLength << ") CHARACTER SET OCTETS;\n"
-        << "  DECLARE PIECE_ VARCHAR(" << PieceBytes << ") CHARACTER SET OCTETS = '';\n"
+    sql << "EXECUTE BLOCK ";
+    if (!where.parameters.empty()) {
+        sql << "(";
+        for (std::size_t p = 0; p < where.parameters.size(); ++p)
+            sql << (p ? ", " : "") << "P" << p << "_ VARCHAR(" << ParameterBytes(where) << ") CHARACTER SET NONE = ?";
+        sql << ")\n";
+    }
+    sql << "RETURNS (ROWS_ " << text << ", MORE_ " << text << ")\nAS\n";
+    if (keyLength > 0)
+        sql << "  DECLARE KEY_ CHAR(" << keyLength << ") CHARACTER SET OCTETS;\n";
+    sql << "  DECLARE PIECE_ VARCHAR(" << PieceBytes << ") CHARACTER SET OCTETS = '';\n"
         << "  DECLARE WANT_ INTEGER = 1;\n"
         << "  DECLARE LIMIT_ INTEGER = 0;\n";
     for (std::size_t c = 0; c < columns.size(); ++c)
@@ -69,19 +88,21 @@ std::string ReadBlockSql(const std::string& tableName, const std::vector<TPacked
         << "    FOR SELECT ";
     // An integer column is read as INTEGER whatever its own type, so a value
     // out of range fails as the plain SELECT's conversion would.
-    for (const auto& column : columns) {
-        const std::string name = QuoteIdentifier(column.name);
-        sql << (column.kind == TValueKind::Integer ? "CAST(" + name + " AS INTEGER)" : name) << ", ";
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const std::string name = QuoteIdentifier(columns[c].name);
+        sql << (c ? ", " : "") << (columns[c].kind == TValueKind::Integer ? "CAST(" + name + " AS INTEGER)" : name);
     }
-    sql << "RDB$DB_KEY FROM " << table;
+    sql << (keyLength > 0 ? ", RDB$DB_KEY" : "") << " FROM " << table;
+    if (!where.sql.empty())
+        sql << " WHERE " << where.sql;
     if (!order.empty())
         sql << " ORDER BY " << QuotedIdentifierList(order);
     sql << "\n      INTO ";
     for (std::size_t c = 0; c < columns.size(); ++c)
-        sql << ":V" << c << "_, ";
-    sql << ":KEY_ DO\n"
+        sql << (c ? ", " : "") << ":V" << c << "_";
+    sql << (keyLength > 0 ? ", :KEY_" : "") << " DO\n"
         << "    BEGIN\n"
-        << "      PIECE_ = PIECE_ || KEY_";
+        << "      PIECE_ = PIECE_" << (keyLength > 0 ? " || KEY_" : "");
     for (std::size_t c = 0; c < columns.size(); ++c)
         sql << "\n        || " << PackedRows::PackValueSql("V" + std::to_string(c) + "_", MaxValueBytes(columns[c]));
     const std::string max = std::to_string(MaxPackedText);
@@ -134,23 +155,33 @@ std::string ReadBlockSql(const std::string& tableName, const std::vector<TPacked
 
 bool TPackedRowReader::CanRead(const std::vector<TColumn>& columns, unsigned keyLength)
 {
-    return keyLength > 0 && MaxRowBytes(columns, keyLength) <= MaxPackedRow;
+    return !columns.empty() && MaxRowBytes(columns, keyLength) <= MaxPackedRow;
 }
 
 TPackedRowReader::TPackedRowReader(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction,
                                    unsigned short dialect, const std::string& tableName,
                                    const std::vector<TColumn>& columns, const std::vector<std::string>& order,
-                                   unsigned keyLength)
+                                   unsigned keyLength, const TCondition& where)
     : columns_(columns), keyLength_(keyLength), values_(columns.size())
 {
-    const std::string sql = ReadBlockSql(tableName, columns_, order, keyLength_);
+    const std::string sql = ReadBlockSql(tableName, columns_, order, keyLength_, where);
     FbStatus status;
     statement_.Reset(attachment.prepare(&status, &transaction, 0, sql.c_str(), dialect,
                                         Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     FbRef<Firebird::IMessageMetadata> declared(statement_->getOutputMetadata(&status));
     output_ = std::make_unique<TFbMessage>(CoerceMetadata(*declared, std::vector<TValueKind>(PackedTexts, TValueKind::Text),
                                                           std::vector<unsigned>(PackedTexts, MaxPackedText)));
-    cursor_.Reset(statement_->openCursor(&status, &transaction, nullptr, nullptr, output_->Metadata(), 0));
+    std::unique_ptr<TFbMessage> input;
+    if (!where.parameters.empty()) {
+        FbRef<Firebird::IMessageMetadata> declaredIn(statement_->getInputMetadata(&status));
+        const auto count = static_cast<unsigned>(where.parameters.size());
+        input = std::make_unique<TFbMessage>(CoerceMetadata(*declaredIn, std::vector<TValueKind>(count, TValueKind::Text),
+                                                            std::vector<unsigned>(count, ParameterBytes(where))));
+        for (unsigned p = 0; p < count; ++p)
+            input->SetText(p, where.parameters[p]);
+    }
+    cursor_.Reset(statement_->openCursor(&status, &transaction, input ? input->Metadata() : nullptr,
+                                         input ? input->Buffer() : nullptr, output_->Metadata(), 0));
 }
 
 TPackedRowReader::~TPackedRowReader()

@@ -33,13 +33,23 @@ public:
         unsigned maxBytes; // longest value of a Text column, in bytes
     };
 
+    // Which rows the walk reads: a condition on the table's columns that
+    // names its text parameters :P0_, :P1_ and so on, and their values.
+    // Empty, every row.
+    struct TCondition
+    {
+        std::string sql;
+        std::vector<std::string> parameters;
+    };
+
     // Whether rows of these columns fit the packed texts. Columns of a
     // fixed-length type (CHAR) are read by a plain SELECT.
     static bool CanRead(const std::vector<TColumn>& columns, unsigned keyLength);
 
+    // A key length of 0 reads no database key.
     TPackedRowReader(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction, unsigned short dialect,
                      const std::string& tableName, const std::vector<TColumn>& columns,
-                     const std::vector<std::string>& order, unsigned keyLength);
+                     const std::vector<std::string>& order, unsigned keyLength, const TCondition& where = {});
     ~TPackedRowReader();
     TPackedRowReader(const TPackedRowReader&) = delete;
     TPackedRowReader& operator=(const TPackedRowReader&) = delete;

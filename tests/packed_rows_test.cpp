@@ -1,6 +1,7 @@
 #include "IBDatabase.h"
 #include "IBError.h"
 #include "IBField.h"
+#include "IBRangeQuery.h"
 #include "IBTable.h"
 #include "IBTransaction.h"
 #include "ProdutoComponents.h"
@@ -10,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -126,6 +129,12 @@ void PrintTo(const TReadCase& readCase, std::ostream* out)
     *out << readCase.name;
 }
 
+// An empty database on the test server, or in a local file.
+TTestDatabase NewDatabase(const std::filesystem::path& file, bool overServer)
+{
+    return overServer ? TTestDatabase::CreateOnServer(file) : TTestDatabase::CreateEmbedded(file);
+}
+
 class PackedRead : public testing::TestWithParam<std::tuple<TReadCase, bool>>
 {
 };
@@ -136,8 +145,7 @@ TEST_P(PackedRead, TheTableReadsWhatAPlainSelectReads)
     if (overServer)
         REQUIRE_TEST_SERVER();
     TTempDir dir;
-    const TTestDatabase db = overServer ? TTestDatabase::CreateOnServer(dir / "t.fdb")
-                                        : TTestDatabase::CreateEmbedded(dir / "t.fdb");
+    const TTestDatabase db = NewDatabase(dir / "t.fdb", overServer);
     db.ExecuteScript("CREATE TABLE T (K INTEGER NOT NULL PRIMARY KEY, " + readCase.columns + ");\nCOMMIT;\n");
     db.ExecuteScript(readCase.rows);
 
@@ -171,6 +179,66 @@ TEST_P(PackedRead, TheTableReadsWhatAPlainSelectReads)
 INSTANTIATE_TEST_SUITE_P(Cases, PackedRead, testing::Combine(testing::ValuesIn(ReadCases), testing::Bool()),
                          [](const auto& info) {
                              return std::get<0>(info.param).name + (std::get<1>(info.param) ? "Server" : "Embedded");
+                         });
+
+// Rows whose text lies in a range, read packed over a server as on a local
+// file, are what a plain SELECT with the same range gives: the range's
+// ends included, rows outside it, NULL texts and integers left out, in any
+// character set, over many returned rows, and a CHAR column through the
+// plain SELECT.
+class RangeRead : public testing::TestWithParam<std::tuple<const char*, bool>>
+{
+};
+
+TEST_P(RangeRead, ReadsWhatAPlainSelectReads)
+{
+    const auto& [textType, overServer] = GetParam();
+    if (overServer)
+        REQUIRE_TEST_SERVER();
+    TTempDir dir;
+    const TTestDatabase db = NewDatabase(dir / "t.fdb", overServer);
+    db.ExecuteScript(std::string("CREATE TABLE T (K INTEGER NOT NULL PRIMARY KEY, C INTEGER, X ") + textType +
+                     ");\nCOMMIT;\n");
+    db.ExecuteScript("SET TERM ^;\n"
+                     "EXECUTE BLOCK AS DECLARE n INTEGER = 6000; BEGIN\n"
+                     "  WHILE (n > 0) DO BEGIN\n"
+                     "    INSERT INTO T VALUES (:n, IIF(MOD(:n, 97) = 0, NULL, 3 - :n),\n"
+                     "      IIF(MOD(:n, 11) = 0, NULL, '7' || LPAD(:n, 12, '0')));\n"
+                     "    n = n - 1;\n"
+                     "  END\n"
+                     "END^\n"
+                     "SET TERM ;^\n");
+    const std::string lowest = "7000000000100";
+    const std::string highest = "7000000005900";
+    std::vector<TRow> expected = db.Query("SELECT C, X FROM T WHERE X BETWEEN '" + lowest + "' AND '" + highest +
+                                          "' AND C IS NOT NULL");
+    ASSERT_GT(expected.size(), 4000u);
+
+    TIBDatabase database(db.ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);
+    TIBTransaction transaction(database);
+    database.Open();
+    transaction.StartTransaction();
+    std::vector<TRow> read;
+    {
+        TIBRangeQuery query(database, transaction, "T", "C", "X");
+        query.Open(lowest, highest);
+        while (query.Next())
+            read.push_back({std::to_string(query.Integer()), std::string(query.Text())});
+    }
+    transaction.Commit();
+    std::sort(expected.begin(), expected.end());
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, RangeRead,
+                         testing::Combine(testing::Values("VARCHAR(13)", "VARCHAR(13) CHARACTER SET UTF8", "CHAR(13)"),
+                                          testing::Bool()),
+                         [](const auto& info) {
+                             std::string name = std::get<0>(info.param);
+                             name = name.starts_with("CHAR") ? "Char" : name.find("UTF8") != std::string::npos ? "Utf8"
+                                                                                                              : "Varchar";
+                             return name + (std::get<1>(info.param) ? "Server" : "Embedded");
                          });
 
 // The rows as they stand after each is given the values of the row after it

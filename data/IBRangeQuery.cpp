@@ -1,0 +1,76 @@
+#include "IBRangeQuery.h"
+
+#include "FbHandle.h"
+#include "FbMessage.h"
+#include "IBDatabase.h"
+#include "IBQuery.h"
+#include "IBTransaction.h"
+#include "PackedRowReader.h"
+#include "SqlIdentifier.h"
+
+#include <charconv>
+#include <optional>
+#include <stdexcept>
+
+TIBRangeQuery::TIBRangeQuery(TIBDatabase& database, TIBTransaction& transaction, std::string tableName,
+                             std::string integerColumn, std::string textColumn)
+    : database_(database), transaction_(transaction), tableName_(std::move(tableName)),
+      integerColumn_(std::move(integerColumn)), textColumn_(std::move(textColumn))
+{
+}
+
+TIBRangeQuery::~TIBRangeQuery() = default;
+
+void TIBRangeQuery::Open(const std::string& lowest, const std::string& highest)
+{
+    packed_.reset();
+    plain_.reset();
+    const std::string text = QuoteIdentifier(textColumn_);
+    const std::string sql = "SELECT " + QuoteIdentifier(integerColumn_) + ", " + text + " FROM " +
+                            QuoteIdentifier(tableName_) + " WHERE " + text + " BETWEEN ? AND ?";
+
+    // The text column's declared type and length decide how it is read.
+    FbStatus status;
+    FbRef<Firebird::IStatement> statement(database_.Handle()->prepare(&status, transaction_.Handle(), 0, sql.c_str(),
+                                                                      database_.SQLDialect(),
+                                                                      Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    FbRef<Firebird::IMessageMetadata> declared(statement->getOutputMetadata(&status));
+    const bool varying = (declared->getType(&status, 1) & ~1u) == SQL_VARYING;
+    const std::vector<TPackedRowReader::TColumn> columns{{integerColumn_, TValueKind::Integer, 0},
+                                                         {textColumn_, TValueKind::Text, declared->getLength(&status, 1)}};
+    if (varying && TPackedRowReader::CanRead(columns, 0)) {
+        packed_ = std::make_unique<TPackedRowReader>(*database_.Handle(), *transaction_.Handle(), database_.SQLDialect(),
+                                                     tableName_, columns, std::vector<std::string>{}, 0,
+                                                     TPackedRowReader::TCondition{text + " BETWEEN :P0_ AND :P1_",
+                                                                                  {lowest, highest}});
+        return;
+    }
+    plain_ = std::make_unique<TIBQuery>(database_, transaction_, sql,
+                                        std::vector{TIBQuery::TColumnKind::Integer, TIBQuery::TColumnKind::Text});
+    plain_->Open({lowest, highest});
+}
+
+bool TIBRangeQuery::Next()
+{
+    if (plain_) {
+        while (plain_->Next()) {
+            if (plain_->IsNull(0) || plain_->IsNull(1))
+                continue;
+            integer_ = plain_->Integer(0);
+            text_ = plain_->Text(1);
+            return true;
+        }
+        return false;
+    }
+    while (packed_ && packed_->Next()) {
+        const std::optional<std::string_view> integer = packed_->Value(0);
+        const std::optional<std::string_view> text = packed_->Value(1);
+        if (!integer || !text)
+            continue;
+        if (std::from_chars(integer->data(), integer->data() + integer->size(), integer_).ec != std::errc())
+            throw std::runtime_error("a packed integer is not a number");
+        text_ = *text;
+        return true;
+    }
+    return false;
+}
