@@ -10,12 +10,13 @@
 #include <string_view>
 #include <vector>
 
-// Reads a whole table in a given order with many rows in each row the
-// server returns: a selectable EXECUTE BLOCK walks the table and packs the
-// rows (see PackedRows.h) into two texts of up to 32 KB, so a fetch request
-// brings tens of thousands of rows where a plain SELECT brings about a
-// thousand. Over a slow link that is most of the reading's round trips
-// saved. The rows come one at a time, in the order the walk reads them.
+// Reads a table's rows, all of them or those a condition keeps, in a given
+// order, with many rows in each row the server returns: a selectable
+// EXECUTE BLOCK walks the table and packs the rows (see PackedRows.h) into
+// two texts of up to 32 KB, so a fetch request brings tens of thousands of
+// rows where a plain SELECT brings about a thousand. Over a slow link that
+// is most of the reading's round trips saved. The rows come one at a time,
+// in the order the walk reads them.
 //
 // A row that fails to be read fails as it would in a plain SELECT: the rows
 // before it are delivered first, and the next move raises the failure, with
