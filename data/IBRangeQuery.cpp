@@ -35,10 +35,9 @@ void TIBRangeQuery::Open(const std::string& lowest, const std::string& highest)
                                                                       database_.SQLDialect(),
                                                                       Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     FbRef<Firebird::IMessageMetadata> declared(statement->getOutputMetadata(&status));
-    const bool varying = (declared->getType(&status, 1) & ~1u) == SQL_VARYING;
     const std::vector<TPackedRowReader::TColumn> columns{{integerColumn_, TValueKind::Integer, 0},
                                                          {textColumn_, TValueKind::Text, declared->getLength(&status, 1)}};
-    if (varying && TPackedRowReader::CanRead(columns, 0)) {
+    if (TPackedRowReader::CanReadColumn(*declared, 1, TValueKind::Text) && TPackedRowReader::CanRead(columns, 0)) {
         packed_ = std::make_unique<TPackedRowReader>(*database_.Handle(), *transaction_.Handle(), database_.SQLDialect(),
                                                      tableName_, columns, std::vector<std::string>{}, 0,
                                                      TPackedRowReader::TCondition{text + " BETWEEN :P0_ AND :P1_",

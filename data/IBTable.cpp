@@ -141,7 +141,7 @@ void TIBTable::Open()
         bool packable = true;
         for (unsigned i = 0; i < keyItem; ++i) {
             packedColumns.push_back({columns[i], kinds[i], capacities[i]});
-            packable = packable && (kinds[i] == TValueKind::Integer || (declared->getType(&status, i) & ~1u) == SQL_VARYING);
+            packable = packable && TPackedRowReader::CanReadColumn(*declared, i, kinds[i]);
         }
         if (packable && layout_.KeyLength() > 0 && TPackedRowReader::CanRead(packedColumns, layout_.KeyLength()))
             packedReader_ = std::make_unique<TPackedRowReader>(*database_.Handle(), *transaction_.Handle(),

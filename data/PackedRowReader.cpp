@@ -158,6 +158,12 @@ bool TPackedRowReader::CanRead(const std::vector<TColumn>& columns, unsigned key
     return !columns.empty() && MaxRowBytes(columns, keyLength) <= MaxPackedRow;
 }
 
+bool TPackedRowReader::CanReadColumn(Firebird::IMessageMetadata& declared, unsigned item, TValueKind kind)
+{
+    FbStatus status;
+    return kind == TValueKind::Integer || (declared.getType(&status, item) & ~1u) == SQL_VARYING;
+}
+
 TPackedRowReader::TPackedRowReader(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction,
                                    unsigned short dialect, const std::string& tableName,
                                    const std::vector<TColumn>& columns, const std::vector<std::string>& order,

@@ -43,9 +43,12 @@ public:
         std::vector<std::string> parameters;
     };
 
-    // Whether rows of these columns fit the packed texts. Columns of a
-    // fixed-length type (CHAR) are read by a plain SELECT.
+    // Whether rows of these columns fit the packed texts.
     static bool CanRead(const std::vector<TColumn>& columns, unsigned keyLength);
+    // Whether a column the statement declares can be packed as this kind:
+    // an integer, or a variable-length text. A fixed-length text (CHAR) is
+    // read by a plain SELECT.
+    static bool CanReadColumn(Firebird::IMessageMetadata& declared, unsigned item, TValueKind kind);
 
     // A key length of 0 reads no database key.
     TPackedRowReader(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction, unsigned short dialect,
