@@ -156,7 +156,7 @@ struct TSetting
 
 struct TResult
 {
-    std::vector<double> reference, ours, secondPress, ourRequests, ourGroups, takenRead;
+    std::vector<double> reference, ours, secondPress, ourRequests, ourReads, ourGroups, takenRead;
     TFigures lastOurs;
     TFigures cancel; // one cancelled press, for each measurement with work to do
     // Over every run, reference and ours, when through the relay.
@@ -180,6 +180,7 @@ TResult Measure(const std::string& self, const TMeasurement& measurement, const 
     const std::string checkPrefix = measurement.overServer ? setting.server + ":" : "";
     const std::string prefix = relay ? "localhost/" + std::to_string(relay->Port()) + ":" : checkPrefix;
     auto requests = [&relay] { return relay ? static_cast<double>(relay->ClientRequests()) : 0.0; };
+    auto reads = [&relay] { return relay ? static_cast<double>(relay->LargeAnswers()) : 0.0; };
 
     const fs::path& base = measurement.withoutBarcodeIndex ? setting.withoutIndex : setting.base;
     const fs::path referenceCopy = setting.work / "reference.fdb";
@@ -195,11 +196,13 @@ TResult Measure(const std::string& self, const TMeasurement& measurement, const 
         }
         CopyToDisk(measurement.walkAlone ? setting.converted : base, ourCopy);
         const double requestsBefore = requests();
+        const double readsBefore = reads();
         result.lastOurs = RunChild(self, {"child-window", prefix + ourCopy.string(), setting.work.string()});
         result.ours.push_back(result.lastOurs["seconds"]);
         result.secondPress.push_back(result.lastOurs["second_press_seconds"]);
         result.takenRead.push_back(result.lastOurs["taken_read_seconds"]);
         result.ourRequests.push_back(requests() - requestsBefore);
+        result.ourReads.push_back(reads() - readsBefore);
         result.ourGroups.push_back(result.lastOurs["write_groups"]);
         progress << " ours " << result.ours.back() << " s";
         if (relay)
@@ -257,16 +260,19 @@ fs::path ConvertedCatalogue(const std::string& self, const TSetting& setting)
 }
 
 // Where the requests of our pass went, through the relay: the groups of rows
-// written (one request each) and the rest, the reading and what opens,
-// prepares and commits.
+// written (the table counts them, one request each), the reads (requests
+// answered with a batch of rows, LargeAnswerBytes or more) and the rest:
+// what connects, prepares, commits, and the first, short answer of a read.
 std::string RequestsText(const TMeasurement& measurement, const TResult& result)
 {
     if (measurement.delayMilliseconds <= 0)
         return "";
-    const double requests = Median(result.ourRequests);
-    const double writes = Median(result.ourGroups);
+    std::vector<double> others;
+    for (std::size_t run = 0; run < result.ourRequests.size(); ++run)
+        others.push_back(result.ourRequests[run] - result.ourReads[run] - result.ourGroups[run]);
     char text[160];
-    std::snprintf(text, sizeof text, "%.0f: %.0f writes, %.0f reads and other", requests, writes, requests - writes);
+    std::snprintf(text, sizeof text, "%.0f: %.0f writes, %.0f reads, %.0f other", Median(result.ourRequests),
+                  Median(result.ourGroups), Median(result.ourReads), Median(others));
     return text;
 }
 

@@ -41,7 +41,7 @@ void WakeOnTime()
 class TDelayRelay::TPipe
 {
 public:
-    TPipe(const TSocket& from, const TSocket& to, std::chrono::nanoseconds delay, std::function<void()> onChunk,
+    TPipe(const TSocket& from, const TSocket& to, std::chrono::nanoseconds delay, std::function<void(std::size_t bytes)> onChunk,
           TLatenessCounters& lateness)
         : from_(from), to_(to), delay_(delay), onChunk_(std::move(onChunk)), lateness_(lateness), reader_([this] { Read(); }),
           writer_([this] { Write(); })
@@ -81,7 +81,7 @@ private:
         std::chrono::nanoseconds age{};
         while (const std::size_t received = from_.ReceiveWithAge(buffer.data(), buffer.size(), age)) {
             const auto due = TClock::now() - age + delay_;
-            onChunk_();
+            onChunk_(received);
             {
                 std::lock_guard lock(mutex_);
                 queue_.push_back({due, buffer.substr(0, received)});
@@ -134,7 +134,7 @@ private:
     const TSocket& from_;
     const TSocket& to_;
     const std::chrono::nanoseconds delay_;
-    const std::function<void()> onChunk_; // on the reader's thread, for every chunk read
+    const std::function<void(std::size_t)> onChunk_; // on the reader's thread, for every chunk read
     TLatenessCounters& lateness_;
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -148,7 +148,8 @@ private:
 
 // A request is what the client sends from when the server last answered
 // until it next does: however many chunks a large request is read in, and
-// whether or not the client waits for the answer.
+// whether or not the client waits for the answer. Its answer is what the
+// server sends until the client's next request.
 class TDelayRelay::TConnection
 {
 public:
@@ -156,13 +157,24 @@ public:
                 TLatenessCounters& lateness)
         : client_(std::move(client)), server_(std::move(server)),
           up_(client_, server_, delay,
-              [this, &counters] {
+              [this, &counters](std::size_t) {
                   ++counters.chunks;
-                  if (serverAnswered_.exchange(false))
+                  if (serverAnswered_.exchange(false)) {
                       ++counters.requests;
+                      answerBytes_ = 0;
+                  }
               },
               lateness),
-          down_(server_, client_, delay, [this] { serverAnswered_ = true; }, lateness)
+          down_(server_, client_, delay,
+                [this, &counters](std::size_t bytes) {
+                    // Counted before the answer is marked, so the next
+                    // request's reset never comes between.
+                    const std::uint64_t before = answerBytes_.fetch_add(bytes);
+                    if (before < LargeAnswerBytes && before + bytes >= LargeAnswerBytes)
+                        ++counters.largeAnswers;
+                    serverAnswered_ = true;
+                },
+                lateness)
     {
     }
 
@@ -173,6 +185,7 @@ private:
     TSocket client_;
     TSocket server_;
     std::atomic<bool> serverAnswered_{true};
+    std::atomic<std::uint64_t> answerBytes_{0}; // of the latest request's answer
     TPipe up_;
     TPipe down_;
 };

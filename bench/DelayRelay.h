@@ -34,6 +34,11 @@ public:
     // client sends between two answers of the server (a large request is
     // read in several chunks).
     std::uint64_t ClientRequests() const { return counters_.requests; }
+    // Requests whose answer ran to LargeAnswerBytes or more: the reads of a
+    // database's rows, which come back many to an answer, where a write or
+    // a prepare is answered in a few hundred bytes.
+    static constexpr std::uint64_t LargeAnswerBytes = 16 * 1024;
+    std::uint64_t LargeAnswers() const { return counters_.largeAnswers; }
 
     // How late chunks left, both ways, against their arrival plus the delay:
     // a busy machine can wake the relay after that time.
@@ -59,6 +64,7 @@ private:
     {
         std::atomic<std::uint64_t> chunks{0};
         std::atomic<std::uint64_t> requests{0};
+        std::atomic<std::uint64_t> largeAnswers{0};
     };
     TCounters counters_;
     struct TLatenessCounters

@@ -86,6 +86,36 @@ TEST(DelayRelay, NeverDeliversAChunkBeforeItsDelay)
     }
 }
 
+// The relay tells reads from other requests by the size of their answers:
+// a server that answers each one-byte request with as many bytes as the
+// request's byte names, in kilobytes.
+TEST(DelayRelay, CountsTheRequestsWhoseAnswerIsLarge)
+{
+    const TSocket listener = ListenOnLoopback();
+    std::thread server([&listener] {
+        const TSocket connection = Accept(listener);
+        char kilobytes;
+        while (connection.Receive(&kilobytes, 1) == 1) {
+            if (!connection.SendAll(std::string(static_cast<std::size_t>(kilobytes) * 1024, 'a')))
+                break;
+        }
+    });
+    {
+        TDelayRelay relay(500us, listener.LocalPort());
+        const TSocket socket = ConnectThrough(relay);
+        // Two answers of 10 KB in a row are two small ones, not one large;
+        // the 40 KB answer arrives in many chunks and counts once.
+        for (const char kilobytes : {1, 40, 10, 10, 16, 15}) {
+            ASSERT_TRUE(socket.SendAll(std::string(1, kilobytes)));
+            std::string answer(static_cast<std::size_t>(kilobytes) * 1024, '\0');
+            ASSERT_TRUE(socket.ReceiveAll(answer.data(), answer.size()));
+        }
+        EXPECT_EQ(relay.ClientRequests(), 6u);
+        EXPECT_EQ(relay.LargeAnswers(), 2u);
+    }
+    server.join();
+}
+
 TEST(DelayRelay, ClosesAClientWhoseServerCannotBeReached)
 {
     // A port nobody listens on any more.
