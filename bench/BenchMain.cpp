@@ -17,6 +17,7 @@
 #include <QApplication>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -156,12 +157,22 @@ struct TSetting
 
 struct TResult
 {
-    std::vector<double> reference, ours, secondPress, ourRequests, ourReads, ourGroups, takenRead;
+    std::vector<double> reference, ours, secondPress, ourRequests, ourReads, ourGroups, takenRead, relayCpu;
     TFigures lastOurs;
     TFigures cancel; // one cancelled press, for each measurement with work to do
     // Over every run, reference and ours, when through the relay.
     TDelayRelay::TLateness relayLateness;
 };
+
+// CPU this process has used, all threads: while a child runs, that is the
+// relay's forwarding.
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 double Microseconds(std::chrono::nanoseconds duration)
 {
@@ -197,7 +208,10 @@ TResult Measure(const std::string& self, const TMeasurement& measurement, const 
         CopyToDisk(measurement.walkAlone ? setting.converted : base, ourCopy);
         const double requestsBefore = requests();
         const double readsBefore = reads();
+        const double cpuBefore = ProcessCpuSeconds();
         result.lastOurs = RunChild(self, {"child-window", prefix + ourCopy.string(), setting.work.string()});
+        if (relay)
+            result.relayCpu.push_back(ProcessCpuSeconds() - cpuBefore);
         result.ours.push_back(result.lastOurs["seconds"]);
         result.secondPress.push_back(result.lastOurs["second_press_seconds"]);
         result.takenRead.push_back(result.lastOurs["taken_read_seconds"]);
@@ -349,9 +363,11 @@ void PrintTable(const std::vector<std::pair<TMeasurement, TResult>>& results)
         const auto& lateness = result.relayLateness;
         if (lateness.chunks == 0)
             continue;
-        std::printf("| relay, %s | | %llu chunks left a mean %.1f us after their time, the latest %.2f ms | | |\n",
+        std::printf("| relay, %s | | %llu chunks left a mean %.1f us after their time, the latest %.2f ms; "
+                    "it used %.2f s of CPU during our run (both presses) | | |\n",
                     measurement.label.c_str(), static_cast<unsigned long long>(lateness.chunks),
-                    Microseconds(lateness.total) / lateness.chunks, Microseconds(lateness.worst) / 1000);
+                    Microseconds(lateness.total) / lateness.chunks, Microseconds(lateness.worst) / 1000,
+                    Median(result.relayCpu));
     }
 }
 

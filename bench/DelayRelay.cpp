@@ -82,11 +82,19 @@ private:
         while (const std::size_t received = from_.ReceiveWithAge(buffer.data(), buffer.size(), age)) {
             const auto due = TClock::now() - age + delay_;
             onChunk_(received);
+            bool wasEmpty;
             {
                 std::lock_guard lock(mutex_);
+                wasEmpty = queue_.empty();
                 queue_.push_back({due, buffer.substr(0, received)});
             }
-            wake_.notify_one();
+            // A writer with chunks queued already sleeps until the first is
+            // due, which a later chunk never is before: waking it for every
+            // chunk would only cost both threads a system call. On a
+            // virtual machine those calls are most of the relay's CPU, taken
+            // from the client and server it stands between.
+            if (wasEmpty)
+                wake_.notify_one();
         }
         {
             std::lock_guard lock(mutex_);
@@ -119,6 +127,15 @@ private:
             while (now < chunk.due)
                 now = TClock::now();
             lateness_.Add(now - chunk.due);
+            // Chunks that fell due meanwhile go in the same send: a large
+            // answer arrives in many small chunks a few microseconds apart.
+            lock.lock();
+            while (!queue_.empty() && queue_.front().due <= now) {
+                lateness_.Add(now - queue_.front().due);
+                chunk.bytes += queue_.front().bytes;
+                queue_.pop_front();
+            }
+            lock.unlock();
             const bool sent = to_.SendAll(chunk.bytes);
             lock.lock();
             if (!sent) {
