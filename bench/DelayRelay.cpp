@@ -41,7 +41,7 @@ void WakeOnTime()
 class TDelayRelay::TPipe
 {
 public:
-    TPipe(const TSocket& from, const TSocket& to, std::chrono::nanoseconds delay, std::function<void(std::size_t bytes)> onChunk,
+    TPipe(const TSocket& from, const TSocket& to, std::chrono::nanoseconds delay, std::function<void(std::size_t)> onChunk,
           TLatenessCounters& lateness)
         : from_(from), to_(to), delay_(delay), onChunk_(std::move(onChunk)), lateness_(lateness), reader_([this] { Read(); }),
           writer_([this] { Write(); })
