@@ -6,11 +6,10 @@
 #include "IBQuery.h"
 #include "IBTransaction.h"
 #include "PackedRowReader.h"
+#include "PackedRows.h"
 #include "SqlIdentifier.h"
 
-#include <charconv>
 #include <optional>
-#include <stdexcept>
 
 TIBRangeQuery::TIBRangeQuery(TIBDatabase& database, TIBTransaction& transaction, std::string tableName,
                              std::string integerColumn, std::string textColumn)
@@ -66,8 +65,7 @@ bool TIBRangeQuery::Next()
         const std::optional<std::string_view> text = packed_->Value(1);
         if (!integer || !text)
             continue;
-        if (std::from_chars(integer->data(), integer->data() + integer->size(), integer_).ec != std::errc())
-            throw std::runtime_error("a packed integer is not a number");
+        integer_ = PackedRows::IntegerFromText(*integer);
         text_ = *text;
         return true;
     }

@@ -6,13 +6,12 @@
 #include "IBField.h"
 #include "IBTransaction.h"
 #include "PackedRowReader.h"
+#include "PackedRows.h"
 #include "RowGroupUpdate.h"
 #include "SqlIdentifier.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
-#include <stdexcept>
 #include <utility>
 
 namespace
@@ -362,10 +361,7 @@ void TIBTable::StorePackedRow(std::byte* row) const
             layout_.SetText(row, i, value.value_or(std::string_view()));
             continue;
         }
-        std::int32_t number = 0;
-        if (value && std::from_chars(value->data(), value->data() + value->size(), number).ec != std::errc())
-            throw std::runtime_error("a packed integer is not a number");
-        layout_.SetInteger(row, i, number);
+        layout_.SetInteger(row, i, value ? PackedRows::IntegerFromText(*value) : 0);
     }
 }
 

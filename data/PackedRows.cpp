@@ -1,9 +1,18 @@
 #include "PackedRows.h"
 
+#include <charconv>
 #include <stdexcept>
 
 namespace PackedRows
 {
+std::int32_t IntegerFromText(std::string_view text)
+{
+    std::int32_t number = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), number).ec != std::errc())
+        throw std::runtime_error("a packed integer is not a number");
+    return number;
+}
+
 unsigned MarkerBytes(unsigned maxValueBytes)
 {
     return maxValueBytes < 255 ? 1 : 2;

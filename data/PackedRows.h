@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ namespace PackedRows
 {
 // Bytes of a decimal 32-bit integer: "-2147483648".
 constexpr unsigned IntegerTextBytes = 11;
+
+// The integer a packed value tells as its decimal text; raises
+// std::runtime_error when the text is not one.
+std::int32_t IntegerFromText(std::string_view text);
 
 unsigned MarkerBytes(unsigned maxValueBytes);
 // The most one value of a column takes packed.
