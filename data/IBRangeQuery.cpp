@@ -1,7 +1,6 @@
 #include "IBRangeQuery.h"
 
 #include "FbHandle.h"
-#include "FbMessage.h"
 #include "IBDatabase.h"
 #include "IBQuery.h"
 #include "IBTransaction.h"
