@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace
 {
@@ -120,6 +121,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         std::uint64_t negativeCodes = 0;
         std::uint64_t takenBarcodeRows = 0;
         takenBarcodeCodes_.clear();
+        std::unordered_set<std::int32_t> listedCodes;
         Produto.Open();
         TTakenBarcodes takenBarcodes(IBDatabase1, IBTransaction1, GeneratedBarcode);
         Produto.First();
@@ -132,7 +134,8 @@ void TForm1::Button1Click(QObject* /*Sender*/)
                 } else if (const std::string barcode = GeneratedBarcode(code);
                            takenBarcodes.HeldByAnotherProduct(barcode)) {
                     ++takenBarcodeRows;
-                    if (takenBarcodeCodes_.empty() || takenBarcodeCodes_.back() != code)
+                    // Each product once, wherever its rows lie in the walk.
+                    if (listedCodes.insert(code).second)
                         takenBarcodeCodes_.push_back(code);
                 } else {
                     Produto.Edit();

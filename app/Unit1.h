@@ -52,8 +52,8 @@ public:
     // with the mask "00000000000", the check digit.
     static std::string GeneratedBarcode(std::int32_t code);
     // The CODIGO of the products the last press left with the placeholder
-    // because their barcode belongs to another product, each once, in key
-    // order (as far as that press went).
+    // because their barcode belongs to another product, each once, in the
+    // order the walk met them (as far as that press went).
     const std::vector<std::int32_t>& TakenBarcodeCodes() const { return takenBarcodeCodes_; }
 
 protected:

@@ -229,6 +229,73 @@ TEST_F(BarcodePass, APlaceholderWhoseBarcodeAnotherProductHoldsKeepsItAndIsListe
     }
 }
 
+// Whatever order the table's key walks the products in, every holder is
+// found, each product listed once; and a holder is found as the database's
+// equality finds it, trailing blanks and all.
+TEST_F(BarcodePass, HoldersAreFoundWhateverTheKeyOrderAndTrailingBlanks)
+{
+    struct TCase
+    {
+        const char* name;
+        const char* key; // the table's primary key clause, if any
+    };
+    const std::vector<TCase> cases = {
+        {"key CODIGO, FILIAL", ", PRIMARY KEY (CODIGO, FILIAL)"},
+        {"key FILIAL, CODIGO", ", PRIMARY KEY (FILIAL, CODIGO)"},
+        {"no key", ""},
+    };
+    const std::string Own5 = ExpectedBarcode(5);
+    const std::string Own7 = ExpectedBarcode(7);
+    // In the order inserted; the products of branch 1 come first when FILIAL
+    // leads the key, so product 10's generated barcode sorts below the first
+    // one the walk gives.
+    const std::vector<TRow> before = {
+        {"50", "1", Placeholder},
+        {"99", "1", ExpectedBarcode(10)},
+        {"98", "1", ExpectedBarcode(60)},
+        {"9", "1", Own5 + " "},
+        {"7", "1", Own7 + "  "},
+        {"10", "2", Placeholder},
+        {"60", "2", Placeholder},
+        {"5", "2", Placeholder},
+        {"7", "2", Placeholder},
+        {"10", "3", Placeholder},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        auto target = TTestDatabase::CreateEmbedded(dir / ("order" + std::to_string(i) + ".fdb"));
+        target.ExecuteScript(std::string("CREATE TABLE PRODUTO (CODIGO INTEGER NOT NULL, FILIAL INTEGER NOT NULL, "
+                                         "CODIGOBARRA VARCHAR(20)") +
+                             cases[i].key + ");\nCREATE INDEX PRODUTOPORCODIGOBARRA ON PRODUTO (CODIGOBARRA, FILIAL);\n"
+                                            "COMMIT;\n");
+        target.LoadFixture("produto_write_guard.sql");
+        std::string script;
+        for (const auto& row : before)
+            script += InsertProduto(std::stoi(*row[0]), std::stoi(*row[1]), row[2]);
+        target.ExecuteScript(script);
+        PointSettingsAt(target);
+        shell.ForgetShown();
+
+        PressOnce();
+        // The list follows the walk: without a key, the order the rows were stored in.
+        const std::string message = "Acabou" + TakenLine("4", i == 2 ? "10, 60, 5" : "5, 10, 60");
+        EXPECT_EQ(ShownTexts(shell.Boxes()), std::vector<std::string>{Message(message.c_str())});
+        EXPECT_EQ(CommittedBarcodes(target), (std::vector<TRow>{
+                                                 {"5", "2", Placeholder},
+                                                 {"7", "1", Own7 + "  "},
+                                                 {"7", "2", Own7},
+                                                 {"9", "1", Own5 + " "},
+                                                 {"10", "2", Placeholder},
+                                                 {"10", "3", Placeholder},
+                                                 {"50", "1", ExpectedBarcode(50)},
+                                                 {"60", "2", Placeholder},
+                                                 {"98", "1", ExpectedBarcode(60)},
+                                                 {"99", "1", ExpectedBarcode(10)},
+                                             }));
+        EXPECT_EQ(UpdatesTried(target), 2);
+    }
+}
+
 TEST_F(BarcodePass, NothingToReplaceWritesNothingAndSaysAcabou)
 {
     const auto empty = NewProdutoDatabase("empty.fdb");
