@@ -94,8 +94,11 @@ private:
 std::filesystem::path Template(const std::string& fixture, const std::function<void(const std::string&)>& make)
 {
     const std::filesystem::path dir = TEST_TEMPLATE_DIR;
-    // The settings a database is created with are part of what it is.
-    const std::string content = std::to_string(PageSize) + " " + std::to_string(PageBuffers) + "\n" +
+    // The settings a database is created with are part of what it is, and so
+    // is its owner: a fixture loaded by another user may lack the rights.
+    const char* user = std::getenv("ISC_USER");
+    const std::string content = std::to_string(PageSize) + " " + std::to_string(PageBuffers) + " " +
+                                (user ? user : "") + "\n" +
                                 (fixture.empty() ? std::string() : ReadFixture(fixture));
     const std::filesystem::path file =
         dir / ((fixture.empty() ? "empty" : fixture) + "-" + std::to_string(std::hash<std::string>{}(content)) + ".fdb");
