@@ -67,6 +67,10 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
               [this] { IBDatabase1.AbandonConnection(); }, [this] { IBDatabase1.ClearPendingCancel(); }},
              [this] { return EndCancelledPress(); }, [this] { application_.Terminate(); })
 {
+    // Only the rows that can change come to the program; the pass still
+    // tests each one byte for byte (a CHAR column's padded placeholder is
+    // equal for the database and is left alone).
+    Produto.SetFilter(ProdutoCODIGOBARRA, PlaceholderBarcode);
     connect(Button1, &QPushButton::clicked, this, [this] { application_.HandleEvent([this] { Button1Click(Button1); }); });
 }
 

@@ -93,6 +93,27 @@ unsigned TIBTable::IndexOf(const TField& field) const
     return static_cast<unsigned>(at - fields_.begin());
 }
 
+void TIBTable::SetFilter(const TField& field, std::string value)
+{
+    if (Active())
+        throw EComponentMisuse("TIBTable::SetFilter", "the filter of an open table cannot change");
+    if (IndexOf(field) == fields_.size())
+        throw EComponentMisuse("TIBTable::SetFilter", "a filter names a field of its table");
+    filter_ = TFilter{field.FieldName(), std::move(value)};
+}
+
+void TIBTable::ClearFilter()
+{
+    if (Active())
+        throw EComponentMisuse("TIBTable::ClearFilter", "the filter of an open table cannot change");
+    filter_.reset();
+}
+
+std::string TIBTable::FilterSql(const std::string& parameter) const
+{
+    return filter_ ? QuoteIdentifier(filter_->column) + " = " + parameter : std::string();
+}
+
 void TIBTable::Open()
 {
     if (Active())
@@ -117,6 +138,7 @@ void TIBTable::Open()
 
         const auto order = PrimaryKeyColumns();
         const std::string sql = "SELECT " + QuotedIdentifierList(columns) + ", RDB$DB_KEY FROM " + QuoteIdentifier(tableName_) +
+                                (filter_ ? " WHERE " + FilterSql("?") : "") +
                                 (order.empty() ? "" : " ORDER BY " + QuotedIdentifierList(order));
         FbStatus status;
         select_.Reset(database_.Handle()->prepare(&status, transaction_.Handle(), 0, sql.c_str(),
@@ -142,13 +164,24 @@ void TIBTable::Open()
             packedColumns.push_back({columns[i], kinds[i], capacities[i]});
             packable = packable && TPackedRowReader::CanReadColumn(*declared, i, kinds[i]);
         }
-        if (packable && layout_.KeyLength() > 0 && TPackedRowReader::CanRead(packedColumns, layout_.KeyLength()))
+        if (packable && layout_.KeyLength() > 0 && TPackedRowReader::CanRead(packedColumns, layout_.KeyLength())) {
+            TPackedRowReader::TCondition where;
+            if (filter_)
+                where = {FilterSql(":P0_"), {filter_->value}};
             packedReader_ = std::make_unique<TPackedRowReader>(*database_.Handle(), *transaction_.Handle(),
                                                                database_.SQLDialect(), tableName_, packedColumns,
-                                                               order, layout_.KeyLength());
-        else
-            cursor_.Reset(
-                select_->openCursor(&status, transaction_.Handle(), nullptr, nullptr, fetched_->Metadata(), 0));
+                                                               order, layout_.KeyLength(), where);
+        } else {
+            std::unique_ptr<TFbMessage> input;
+            if (filter_) {
+                FbRef<Firebird::IMessageMetadata> declaredIn(select_->getInputMetadata(&status));
+                input = std::make_unique<TFbMessage>(CoerceMetadata(
+                    *declaredIn, {TValueKind::Text}, {static_cast<unsigned>(std::max<std::size_t>(filter_->value.size(), 1))}));
+                input->SetText(0, filter_->value);
+            }
+            cursor_.Reset(select_->openCursor(&status, transaction_.Handle(), input ? input->Metadata() : nullptr,
+                                              input ? input->Buffer() : nullptr, fetched_->Metadata(), 0));
+        }
         state_ = TState::Browse;
         current_ = 0;
         eof_ = !FetchRow();

@@ -22,8 +22,10 @@ class TIBTransaction;
 class TPackedRowReader;
 class TRowGroupUpdate;
 
-// A whole table read through one cursor in primary-key order, with the
-// bound fields only. Rows are fetched as the cursor needs them and kept in a
+// A table read through one cursor in primary-key order, with the bound
+// fields only: every row, or with a filter only the rows whose column equals
+// a value (the database's equality, which pads texts with blanks; the value
+// travels as a parameter). Rows are fetched as the cursor needs them and kept in a
 // compact cache that grows BufferChunks rows at a time. When the bound
 // columns allow it, the server packs many rows into each row it returns
 // (see TPackedRowReader), so a fetch over a network brings tens of thousands
@@ -60,6 +62,12 @@ public:
     TIBTable& operator=(const TIBTable&) = delete;
 
     unsigned WriteGroupRows() const { return writeGroupRows_; }
+
+    // From the next Open on, only the rows whose column of this bound field
+    // equals the value are read. Raises EComponentMisuse on an open table.
+    void SetFilter(const TField& field, std::string value);
+    void ClearFilter();
+    bool Filtered() const { return filter_.has_value(); }
     TState State() const { return state_; }
     bool Active() const { return state_ != TState::Inactive; }
 
@@ -149,6 +157,15 @@ private:
     void Drop();
     void CloseQuietly();
     std::vector<std::string> PrimaryKeyColumns();
+    // The filter's condition for the plain SELECT and for the packed read;
+    // empty without a filter.
+    std::string FilterSql(const std::string& parameter) const;
+
+    struct TFilter
+    {
+        std::string column;
+        std::string value;
+    };
 
     TIBDatabase& database_;
     TIBTransaction& transaction_;
@@ -156,6 +173,7 @@ private:
     unsigned bufferChunks_;
     unsigned writeGroupRows_;
     std::vector<TField*> fields_;
+    std::optional<TFilter> filter_;
     // Set when the component behind the reference above was destroyed first.
     bool transactionGone_ = false;
     bool databaseGone_ = false;

@@ -296,6 +296,24 @@ TEST_F(BarcodePass, HoldersAreFoundWhateverTheKeyOrderAndTrailingBlanks)
     }
 }
 
+// The database finds a CHAR column's padded placeholder equal to the
+// placeholder; the pass, comparing byte for byte, still leaves it alone.
+TEST_F(BarcodePass, APaddedPlaceholderInACharColumnIsLeftAlone)
+{
+    auto target = TTestDatabase::CreateEmbedded(dir / "char.fdb");
+    target.ExecuteScript("CREATE TABLE PRODUTO (CODIGO INTEGER NOT NULL, FILIAL INTEGER NOT NULL, "
+                         "CODIGOBARRA CHAR(20), PRIMARY KEY (CODIGO, FILIAL));\nCOMMIT;\n");
+    target.LoadFixture("produto_write_guard.sql");
+    target.ExecuteScript(InsertProduto(1, 1, Placeholder) + InsertProduto(2, 1, "7000000000027"));
+    const auto before = CommittedBarcodes(target);
+    PointSettingsAt(target);
+
+    PressOnce();
+    EXPECT_EQ(ShownTexts(shell.Boxes()), std::vector<std::string>{"message: Acabou"});
+    EXPECT_EQ(CommittedBarcodes(target), before);
+    EXPECT_EQ(UpdatesTried(target), 0);
+}
+
 TEST_F(BarcodePass, NothingToReplaceWritesNothingAndSaysAcabou)
 {
     const auto empty = NewProdutoDatabase("empty.fdb");

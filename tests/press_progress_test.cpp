@@ -331,7 +331,7 @@ TEST_F(PressProgress, TheWindowStaysAliveAndTheDialogCountsUpToTheTotals)
     ASSERT_EQ(boxes.atBox.size(), 1u);
     EXPECT_FALSE(boxes.atBox[0].dialogVisible);
     EXPECT_EQ(Counts(boxes.atBox[0].dialogText),
-              (std::pair<long, long>{LongCatalogue, PlaceholderRows(LongCatalogue)}));
+              (std::pair<long, long>{PlaceholderRows(LongCatalogue), PlaceholderRows(LongCatalogue)}));
     // And the window is itself again.
     const TSnapshot after = Look(*shell.form);
     EXPECT_TRUE(after.okEnabled);

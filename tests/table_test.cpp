@@ -93,6 +93,60 @@ TEST_P(ProdutoTableOrder, RowsComeInPrimaryKeyOrderWithTheirOwnValues)
 
 INSTANTIATE_TEST_SUITE_P(BufferChunks, ProdutoTableOrder, testing::Values(1u, 3u, 1000u));
 
+// A filtered table reads only the rows whose column equals the value, as
+// the database's equality finds them (blanks pad the shorter text), in key
+// order, whether the rows come packed (VARCHAR) or through the plain SELECT
+// (CHAR); the value is a parameter, quotes and all.
+TEST(ProdutoTableFilter, KeepsTheRowsEqualToTheValueInKeyOrder)
+{
+    struct TCase
+    {
+        const char* name;
+        const char* barcodeType;
+        std::string value;
+        std::vector<TRow> kept; // CODIGO, FILIAL, CODIGOBARRA as the table reads them
+    };
+    const std::vector<std::optional<std::string>> stored = {Placeholder, "0000000000000 ", std::nullopt, "",
+                                                            "000000000000", "it's", "7000000000010"};
+    const std::vector<TCase> cases = {
+        {"VARCHAR, the placeholder", "VARCHAR(20)", Placeholder,
+         {{"1", "1", Placeholder}, {"2", "1", "0000000000000 "}, {"8", "1", Placeholder}}},
+        {"CHAR, the placeholder", "CHAR(20)", Placeholder,
+         {{"1", "1", Placeholder + "       "}, {"2", "1", Placeholder + "       "}, {"8", "1", Placeholder + "       "}}},
+        {"VARCHAR, a quote in the value", "VARCHAR(20)", "it's", {{"6", "1", "it's"}}},
+        {"VARCHAR, the empty text", "VARCHAR(20)", "", {{"4", "1", ""}}},
+        {"VARCHAR, no row equal", "VARCHAR(20)", "x", {}},
+    };
+    TTempDir dir;
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(cases[c].name);
+        auto db = TTestDatabase::CreateEmbedded(dir / ("filter" + std::to_string(c) + ".fdb"));
+        std::string script = std::string("CREATE TABLE PRODUTO (CODIGO INTEGER NOT NULL, FILIAL INTEGER NOT NULL, "
+                                         "CODIGOBARRA ") +
+                             cases[c].barcodeType + ", PRIMARY KEY (CODIGO, FILIAL));\nCOMMIT;\n";
+        // Stored in reverse key order; product 8 holds the placeholder too.
+        script += InsertProduto(8, 1, Placeholder);
+        for (std::size_t i = stored.size(); i-- > 0;)
+            script += InsertProduto(static_cast<int>(i + 1), 1, stored[i]);
+        db.ExecuteScript(script);
+
+        TIBDatabase database(db.ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);
+        TIBTransaction transaction(database);
+        TIBTable table(database, transaction, "PRODUTO", 2);
+        TIntegerField codigo(table, "CODIGO");
+        TIntegerField filial(table, "FILIAL");
+        TStringField codigoBarra(table, "CODIGOBARRA", 20);
+        table.SetFilter(codigoBarra, cases[c].value);
+        table.Open();
+        EXPECT_THROW(table.SetFilter(codigoBarra, "x"), std::logic_error);
+        std::vector<TRow> read;
+        for (table.First(); !table.Eof(); table.Next())
+            read.push_back({std::to_string(codigo.AsInteger()), std::to_string(filial.AsInteger()), codigoBarra.AsString()});
+        EXPECT_EQ(read, cases[c].kept);
+        EXPECT_EQ(table.RowsRead(), cases[c].kept.size());
+    }
+}
+
 TEST_F(ProdutoTable, EmptyTableIsAtEofRightAfterOpen)
 {
     TProdutoComponents produto(db.ConnectionName());
