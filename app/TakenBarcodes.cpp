@@ -1,6 +1,9 @@
 #include "TakenBarcodes.h"
 
 #include "IBRangeQuery.h"
+#include "IBField.h"
+#include "IBTable.h"
+#include "TableIndexes.h"
 
 #include <algorithm>
 #include <limits>
@@ -22,8 +25,21 @@ TTakenBarcodes::TTakenBarcodes(TIBDatabase& database, TIBTransaction& transactio
 {
 }
 
+TTakenBarcodes::TTakenBarcodes(TIBDatabase& database, TIBTransaction& transaction, TBarcodeRule barcodeFor,
+                               TIBTable& table, const TField& barcode, const TField& codigo)
+    : TTakenBarcodes(database, transaction, std::move(barcodeFor))
+{
+    lookedUpAsWritten_ = ActiveIndexLeadsWith(database, transaction, "PRODUTO", barcode.FieldName());
+    if (lookedUpAsWritten_)
+        table.SetWriteGuard(barcode, codigo);
+    else
+        table.ClearWriteGuard();
+}
+
 bool TTakenBarcodes::HeldByAnotherProduct(const std::string& barcode)
 {
+    if (lookedUpAsWritten_)
+        return false;
     Read(barcode);
     return std::binary_search(held_.begin(), held_.end(), barcode);
 }

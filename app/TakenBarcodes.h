@@ -7,29 +7,32 @@
 #include <string_view>
 #include <vector>
 
+class TField;
 class TIBDatabase;
+class TIBTable;
 class TIBTransaction;
 
-// The barcodes of PRODUTO that a generated barcode must not repeat: those
-// rows hold that are not the barcode generated for their own CODIGO. A
-// placeholder row whose generated barcode is among them would answer the
-// scanner with another product, so it keeps its placeholder.
+// The barcodes of PRODUTO that a generated barcode must not repeat: a
+// barcode is taken when a row with another CODIGO holds it, as the
+// database's equality finds it (which pads the shorter text with blanks: a
+// row holding "7000000003004 " holds "7000000003004" for every lookup at the
+// checkout). A placeholder row whose generated barcode is taken would answer
+// the scanner with another product, so it keeps its placeholder.
 //
-// A barcode is held as the database's equality finds it, which pads the
-// shorter text with blanks: a row holding "7000000003004 " holds
-// "7000000003004" for every lookup at the checkout.
+// Where an active index leads with CODIGOBARRA, the table looks the holders
+// up itself as it writes each group of rows (its write guard): one index
+// lookup a row, in the request that writes them, among the rows committed
+// by then by anyone, so a holder another user committed during the press
+// is seen too. The pass learns of a held row from EValueHeld.
 //
-// Read in the transaction given (the committed rows and what that
-// transaction wrote), in ranges of the barcodes a pass can generate: the
-// first question reads from its barcode up to the generated barcode of the
-// largest code, and a later question about a smaller barcode reads the rows
-// below what was read. A walk in code order therefore reads one range, and
-// a later pass that meets a few new products with high codes reads none of
-// the barcodes earlier passes gave; a walk in another order (a key that does
-// not start with CODIGO, or no key) still finds every holder. An index on
-// CODIGOBARRA makes each read a range scan. Rows that hold their own
-// generated barcode are left out as they are read, so what is kept is only
-// the barcodes held by other products, usually none.
+// Without such an index a lookup would scan the table, so the holders are
+// read here instead, in the press's transaction (what was committed when it
+// began), in ranges of the barcodes a pass can generate: the first question
+// reads from its barcode up to the generated barcode of the largest code,
+// and a later question about a smaller barcode reads the rows below what
+// was read. Rows that hold their own generated barcode are left out as they
+// are read, so what is kept is only the barcodes held by other products,
+// usually none.
 class TTakenBarcodes
 {
 public:
@@ -37,9 +40,16 @@ public:
     using TBarcodeRule = std::function<std::string(std::int32_t code)>;
 
     TTakenBarcodes(TIBDatabase& database, TIBTransaction& transaction, TBarcodeRule barcodeFor);
+    // For a press on the open table: sets its write guard where an index
+    // makes the lookups cheap, and clears it otherwise. No row of the table
+    // may be waiting to be written.
+    TTakenBarcodes(TIBDatabase& database, TIBTransaction& transaction, TBarcodeRule barcodeFor, TIBTable& table,
+                   const TField& barcode, const TField& codigo);
 
-    // True when a row holds this generated barcode without it being the one
-    // generated for the row's own CODIGO.
+    // Whether the table's writes look the holders up.
+    bool LookedUpAsWritten() const { return lookedUpAsWritten_; }
+    // True when this generated barcode is known to be taken before it is
+    // written; always false when the writes look the holders up.
     bool HeldByAnotherProduct(const std::string& barcode);
 
     // Reads the rows from this generated barcode up to those already read
@@ -54,6 +64,7 @@ private:
     TIBDatabase& database_;
     TIBTransaction& transaction_;
     TBarcodeRule barcodeFor_;
+    bool lookedUpAsWritten_ = false;
     std::optional<std::string> lowestRead_;
     std::uint64_t rowsInRange_ = 0;
     std::vector<std::string> held_; // sorted, without trailing blanks

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 namespace
@@ -126,27 +128,35 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         std::uint64_t takenBarcodeRows = 0;
         takenBarcodeCodes_.clear();
         std::unordered_set<std::int32_t> listedCodes;
+        const auto keepsPlaceholderAsTaken = [&](std::int32_t code) {
+            ++takenBarcodeRows;
+            // Each product once, wherever its rows lie in the walk.
+            if (listedCodes.insert(code).second)
+                takenBarcodeCodes_.push_back(code);
+        };
         Produto.Open();
-        TTakenBarcodes takenBarcodes(IBDatabase1, IBTransaction1, GeneratedBarcode);
+        TTakenBarcodes takenBarcodes(IBDatabase1, IBTransaction1, GeneratedBarcode, Produto, ProdutoCODIGOBARRA,
+                                     ProdutoCODIGO);
+        // The rows after one held back are walked again: counted once.
+        std::size_t furthestRow = 0;
         Produto.First();
         while (!Produto.Eof()) {
             press_.CheckCancelled();
             if (ProdutoCODIGOBARRA.AsString() == PlaceholderBarcode) {
                 const std::int32_t code = ProdutoCODIGO.AsInteger();
                 if (code < 0) {
-                    ++negativeCodes;
+                    if (Produto.RecNo() > furthestRow)
+                        ++negativeCodes;
                 } else if (const std::string barcode = GeneratedBarcode(code);
                            takenBarcodes.HeldByAnotherProduct(barcode)) {
-                    ++takenBarcodeRows;
-                    // Each product once, wherever its rows lie in the walk.
-                    if (listedCodes.insert(code).second)
-                        takenBarcodeCodes_.push_back(code);
+                    keepsPlaceholderAsTaken(code);
                 } else {
                     Produto.Edit();
                     ProdutoCODIGOBARRA.SetAsString(barcode);
                 }
             }
-            Produto.Next();
+            furthestRow = std::max(furthestRow, Produto.RecNo());
+            MoveOn([&] { keepsPlaceholderAsTaken(ProdutoCODIGO.AsInteger()); });
         }
         IBTransaction1.CommitRetaining();
 
@@ -161,11 +171,37 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         application_.Terminate();
 }
 
+// Moves to the next row. A row the table held back, its barcode being
+// another product's as the database found it when the row was sent, keeps
+// its placeholder; the walk goes on after it, and the rows after it, not
+// written, come again.
+void TForm1::MoveOn(const std::function<void()>& heldBack)
+{
+    for (;;) {
+        try {
+            Produto.Next();
+            return;
+        } catch (const EValueHeld&) {
+            heldBack();
+            Produto.Cancel();
+        }
+    }
+}
+
 TPressOutcome TForm1::EndCancelledPress()
 {
     if (!Produto.Active())
         return {};
-    IBTransaction1.CommitRetaining();
+    // A row held back keeps its placeholder, and the rows after it are left
+    // for the next press.
+    for (;;) {
+        try {
+            IBTransaction1.CommitRetaining();
+            break;
+        } catch (const EValueHeld&) {
+            Produto.Cancel();
+        }
+    }
     return {.message = CancelledPressText(press_.RowsWritten(), PlaceholderBarcode)};
 }
 

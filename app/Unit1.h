@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,7 @@ private:
     // user is told how much. Cancelled before the table was opened, nothing
     // was written and nothing is said.
     TPressOutcome EndCancelledPress();
+    void MoveOn(const std::function<void()>& heldBack);
     void ReadTheTableAfresh();
 
     bool placed_ = false;

@@ -109,6 +109,29 @@ void TIBTable::ClearFilter()
     filter_.reset();
 }
 
+void TIBTable::RequireNoPendingRows(const char* origin) const
+{
+    if (!pendingRows_.empty() || state_ == TState::Edit)
+        throw EComponentMisuse(origin, "rows are waiting to be written");
+}
+
+void TIBTable::SetWriteGuard(const TField& guarded, const TField& owner)
+{
+    RequireNoPendingRows("TIBTable::SetWriteGuard");
+    if (IndexOf(guarded) == fields_.size() || IndexOf(owner) == fields_.size() || &guarded == &owner)
+        throw EComponentMisuse("TIBTable::SetWriteGuard", "a guard names two fields of its table");
+    writeGuard_ = TWriteGuard{IndexOf(guarded), IndexOf(owner)};
+    // Groups prepared without it (or with another) are prepared again.
+    groupUpdates_.clear();
+}
+
+void TIBTable::ClearWriteGuard()
+{
+    RequireNoPendingRows("TIBTable::ClearWriteGuard");
+    writeGuard_.reset();
+    groupUpdates_.clear();
+}
+
 std::string TIBTable::FilterSql(const std::string& parameter) const
 {
     return filter_ ? QuoteIdentifier(filter_->column) + " = " + parameter : std::string();
@@ -258,6 +281,20 @@ void TIBTable::Edit()
     state_ = TState::Edit;
 }
 
+void TIBTable::Cancel()
+{
+    if (state_ != TState::Edit)
+        return;
+    editRow_.clear();
+    changedFields_ = 0;
+    state_ = TState::Browse;
+}
+
+std::size_t TIBTable::RecNo() const
+{
+    return Active() && cache_->Count() > 0 ? current_ + 1 : 0;
+}
+
 void TIBTable::Post()
 {
     QueueEdit();
@@ -284,42 +321,48 @@ void TIBTable::QueueEdit()
 
 void TIBTable::AddToGroup(TRowGroupUpdate& group, const std::byte* row, std::uint64_t changedFields)
 {
-    group.AddRow(layout_.Key(row));
-    for (unsigned field = 0; field < fields_.size(); ++field) {
-        if (!(changedFields & (std::uint64_t(1) << field)))
-            continue;
+    const auto addValue = [&](unsigned field) {
         if (layout_.IsNull(row, field))
             group.AddNull();
         else if (layout_.SlotAt(field).kind == TRowLayout::Kind::Integer)
             group.AddInteger(layout_.Integer(row, field));
         else
             group.AddText(layout_.Text(row, field));
+    };
+    group.AddRow(layout_.Key(row));
+    for (unsigned field = 0; field < fields_.size(); ++field) {
+        if (changedFields & (std::uint64_t(1) << field))
+            addValue(field);
     }
+    if (group.Guarded())
+        addValue(writeGuard_->owner);
 }
 
 void TIBTable::WritePendingRows()
 {
     if (pendingRows_.empty())
         return;
-    std::size_t written = 0;
-    std::optional<EIBError> failure;
+    TRowGroupUpdate::TOutcome outcome;
+    groupsWritten_.fetch_add(1, std::memory_order_relaxed);
+    const auto sent = std::chrono::steady_clock::now();
     try {
-        groupsWritten_.fetch_add(1, std::memory_order_relaxed);
-        const auto sent = std::chrono::steady_clock::now();
-        written = GroupUpdateFor(pendingFields_).Execute(*transaction_.Handle(), failure);
-        if (!failure)
-            groupSizer_.Written(written, std::chrono::steady_clock::now() - sent);
+        outcome = GroupUpdateFor(pendingFields_).Execute(*transaction_.Handle());
     } catch (const EIBError& error) {
-        failure = error;
+        // The group could not be prepared: as refused at its first row.
+        outcome = {.refusal = error};
     }
+    if (!outcome.refusal && !outcome.held)
+        groupSizer_.Written(outcome.written, std::chrono::steady_clock::now() - sent);
 
-    for (std::size_t i = 0; i < written; ++i)
+    for (std::size_t i = 0; i < outcome.written; ++i)
         std::copy(pendingRows_[i].row.begin(), pendingRows_[i].row.end(), cache_->Row(pendingRows_[i].index));
-    rowsWritten_.fetch_add(written, std::memory_order_relaxed);
-    if (failure) {
-        ReturnToRefusedRow(pendingRows_[written], pendingFields_);
+    rowsWritten_.fetch_add(outcome.written, std::memory_order_relaxed);
+    if (outcome.refusal || outcome.held) {
+        ReturnToRefusedRow(pendingRows_[outcome.written], pendingFields_);
         pendingRows_.clear();
-        throw *failure;
+        if (outcome.refusal)
+            throw *outcome.refusal;
+        throw EValueHeld(fields_[writeGuard_->guarded]->FieldName());
     }
     pendingRows_.clear();
 }
@@ -411,12 +454,20 @@ TRowGroupUpdate& TIBTable::GroupUpdateFor(std::uint64_t changedFields)
     auto& group = groupUpdates_[changedFields];
     if (!group) {
         std::vector<TRowGroupUpdate::TColumn> columns;
+        std::optional<TRowGroupUpdate::TGuard> guard;
+        const auto columnOf = [this](unsigned i) {
+            return TRowGroupUpdate::TColumn{fields_[i]->FieldName(), ValueKindOf(*fields_[i]), layout_.SlotAt(i).capacity};
+        };
         for (unsigned i = 0; i < fields_.size(); ++i) {
-            if (changedFields & (std::uint64_t(1) << i))
-                columns.push_back({fields_[i]->FieldName(), ValueKindOf(*fields_[i]), layout_.SlotAt(i).capacity});
+            if (!(changedFields & (std::uint64_t(1) << i)))
+                continue;
+            // Only a group that writes the guarded column looks for holders.
+            if (writeGuard_ && writeGuard_->guarded == i)
+                guard = TRowGroupUpdate::TGuard{static_cast<unsigned>(columns.size()), columnOf(writeGuard_->owner)};
+            columns.push_back(columnOf(i));
         }
         group = std::make_unique<TRowGroupUpdate>(*database_.Handle(), *transaction_.Handle(), database_.SQLDialect(),
-                                                  tableName_, columns, layout_.KeyLength(), writeGroupRows_);
+                                                  tableName_, columns, layout_.KeyLength(), writeGroupRows_, guard);
     }
     return *group;
 }

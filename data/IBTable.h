@@ -68,6 +68,17 @@ public:
     void SetFilter(const TField& field, std::string value);
     void ClearFilter();
     bool Filtered() const { return filter_.has_value(); }
+
+    // A changed row whose new value of the guarded field another row already
+    // holds, with another value of the owner field, is not written: the
+    // write stops before it as before a row the database refuses (the rows
+    // before it written, the cursor back on it in edit state with its new
+    // values, the rows after it unwritten), and EValueHeld is raised. The
+    // rows looked at are those committed when the row is sent, by any user
+    // (see TRowGroupUpdate). Both fields must be bound; no row may be
+    // waiting to be written.
+    void SetWriteGuard(const TField& guarded, const TField& owner);
+    void ClearWriteGuard();
     TState State() const { return state_; }
     bool Active() const { return state_ != TState::Inactive; }
 
@@ -88,8 +99,13 @@ public:
     // every move past the rows read raises that failure again.
     bool Eof() const { return eof_; }
 
+    // The current row's place in the rows read, from 1; 0 without a row.
+    std::size_t RecNo() const;
+
     // Puts the current row into edit state; nothing happens when it is.
     void Edit();
+    // Drops the changes of the row in edit state, back to browse.
+    void Cancel();
     // Writes the row in edit state if it was changed, and every row waiting
     // before it; then back to browse.
     void Post();
@@ -148,6 +164,7 @@ private:
     void CloseCursor();
     // Leaves the edit state; a changed row joins the queue of rows to write.
     void QueueEdit();
+    void RequireNoPendingRows(const char* origin) const;
     // Back on a row whose write was refused, in edit state with its values.
     void ReturnToRefusedRow(TPendingRow& refused, std::uint64_t changedFields);
     TRowGroupUpdate& GroupUpdateFor(std::uint64_t changedFields);
@@ -174,6 +191,12 @@ private:
     unsigned writeGroupRows_;
     std::vector<TField*> fields_;
     std::optional<TFilter> filter_;
+    struct TWriteGuard
+    {
+        unsigned guarded; // field indexes
+        unsigned owner;
+    };
+    std::optional<TWriteGuard> writeGuard_;
     // Set when the component behind the reference above was destroyed first.
     bool transactionGone_ = false;
     bool databaseGone_ = false;

@@ -29,6 +29,35 @@ std::vector<unsigned> MaxValueBytesOfEach(const std::vector<TRowGroupUpdate::TCo
     return bytes;
 }
 
+// The walk over a group's packed rows, with body run for each row once its
+// key (KEY_) and values (VALUEn_) are unpacked and before ROW_ counts it.
+std::string EachRowSql(const std::vector<TRowGroupUpdate::TColumn>& columns, unsigned keyLength,
+                       const std::string& body, const std::string& indent)
+{
+    std::ostringstream sql;
+    sql << indent << "WHILE (PART_ < " << Parts << ") DO\n"
+        << indent << "BEGIN\n"
+        << indent << "  ROWS_ = CASE PART_";
+    for (unsigned p = 0; p < Parts; ++p)
+        sql << " WHEN " << p << " THEN PART" << p << "_";
+    sql << " END;\n"
+        << indent << "  AT_ = 1;\n"
+        << indent << "  WHILE (AT_ <= OCTET_LENGTH(ROWS_)) DO\n"
+        << indent << "  BEGIN\n"
+        << PackedRows::UnpackDeltaKeySql("ROWS_", "AT_", "KEY_", "LEADING_", "TRAILING_", keyLength, indent + "    ");
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const std::string n = std::to_string(c);
+        sql << PackedRows::UnpackDeltaValueSql("ROWS_", "AT_", "MARKER_", "PREVIOUS" + n + "_", "VALUE" + n + "_",
+                                               MaxValueBytesOf(columns[c]), indent + "    ");
+    }
+    sql << body
+        << indent << "    ROW_ = ROW_ + 1;\n"
+        << indent << "  END\n"
+        << indent << "  PART_ = PART_ + 1;\n"
+        << indent << "END\n";
+    return sql.str();
+}
+
 // The block behind a group: it walks the packed rows and updates them one by
 // one. Each update sits in a block of its own whose handler hands the
 // refused row's number back (SUSPEND) and then raises its error again: the
@@ -36,15 +65,20 @@ std::vector<unsigned> MaxValueBytesOfEach(const std::vector<TRowGroupUpdate::TCo
 // fetch carries the row's own error. The refused update's own work (its
 // record, index entries, what its triggers wrote) is undone by its block
 // before the handler runs.
+//
+// With a guard, a first walk in an autonomous transaction finds the first
+// row whose new value another owner's row holds as committed now; the
+// second walk writes the rows before it and hands its number back as held.
 std::string GroupBlockSql(const std::string& tableName, const std::vector<TRowGroupUpdate::TColumn>& columns,
-                          unsigned keyLength)
+                          unsigned keyLength, const std::optional<TRowGroupUpdate::TGuard>& guard)
 {
     const std::string table = QuoteIdentifier(tableName);
+    const std::size_t written = columns.size() - (guard ? 1 : 0);
     std::ostringstream sql;
     sql << "EXECUTE BLOCK (";
     for (unsigned p = 0; p < Parts; ++p)
         sql << (p ? ", " : "") << "PART" << p << "_ VARCHAR(" << PartBytes << ") CHARACTER SET NONE = ?";
-    sql << ")\nRETURNS (REFUSED_ROW_ INTEGER)\nAS\n"
+    sql << ")\nRETURNS (REFUSED_ROW_ INTEGER, HELD_ROW_ INTEGER)\nAS\n"
         << "  DECLARE ROWS_ VARCHAR(" << PartBytes << ") CHARACTER SET NONE;\n"
         << "  DECLARE PART_ INTEGER = 0;\n"
         << "  DECLARE AT_ INTEGER;\n"
@@ -60,53 +94,73 @@ std::string GroupBlockSql(const std::string& tableName, const std::vector<TRowGr
             << ") CHARACTER SET NONE = '';\n";
     sql << "BEGIN\n"
         << "  REFUSED_ROW_ = -1;\n"
-        << "  WHILE (PART_ < " << Parts << ") DO\n"
-        << "  BEGIN\n"
-        << "    ROWS_ = CASE PART_";
-    for (unsigned p = 0; p < Parts; ++p)
-        sql << " WHEN " << p << " THEN PART" << p << "_";
-    sql << " END;\n"
-        << "    AT_ = 1;\n"
-        << "    WHILE (AT_ <= OCTET_LENGTH(ROWS_)) DO\n"
-        << "    BEGIN\n"
-        << PackedRows::UnpackDeltaKeySql("ROWS_", "AT_", "KEY_", "LEADING_", "TRAILING_", keyLength, "      ");
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        const std::string n = std::to_string(c);
-        sql << PackedRows::UnpackDeltaValueSql("ROWS_", "AT_", "MARKER_", "PREVIOUS" + n + "_", "VALUE" + n + "_",
-                                               MaxValueBytesOf(columns[c]), "      ");
+        << "  HELD_ROW_ = -1;\n";
+    if (guard) {
+        const std::string value = "VALUE" + std::to_string(guard->column) + "_";
+        const std::string owner = "VALUE" + std::to_string(written) + "_";
+        sql << "  IN AUTONOMOUS TRANSACTION DO\n"
+            << "  BEGIN\n"
+            << EachRowSql(columns, keyLength,
+                          "      IF (HELD_ROW_ < 0) THEN\n"
+                          "        IF (EXISTS (SELECT 1 FROM " + table + " WHERE " +
+                              QuoteIdentifier(columns[guard->column].name) + " = :" + value + " AND " +
+                              QuoteIdentifier(guard->owner.name) + " IS DISTINCT FROM :" + owner + ")) THEN\n"
+                          "          HELD_ROW_ = ROW_;\n",
+                          "    ")
+            << "  END\n"
+            << "  PART_ = 0;\n"
+            << "  ROW_ = 0;\n"
+            << "  KEY_ = '';\n";
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            sql << "  PREVIOUS" << c << "_ = '';\n";
     }
-    sql << "      BEGIN\n"
-        << "        UPDATE " << table << " SET ";
-    for (std::size_t c = 0; c < columns.size(); ++c)
-        sql << (c ? ", " : "") << QuoteIdentifier(columns[c].name) << " = :VALUE" << c << "_";
-    sql << " WHERE RDB$DB_KEY = :KEY_;\n"
-        << "        WHEN ANY DO\n"
-        << "        BEGIN\n"
-        << "          REFUSED_ROW_ = ROW_;\n"
-        << "          SUSPEND;\n"
-        << "          EXCEPTION;\n"
-        << "        END\n"
-        << "      END\n"
-        << "      ROW_ = ROW_ + 1;\n"
-        << "    END\n"
-        << "    PART_ = PART_ + 1;\n"
-        << "  END\n"
+    std::ostringstream update;
+    if (guard)
+        update << "      IF (ROW_ = HELD_ROW_) THEN\n"
+               << "      BEGIN\n"
+               << "        SUSPEND;\n"
+               << "        EXIT;\n"
+               << "      END\n";
+    update << "      BEGIN\n"
+           << "        UPDATE " << table << " SET ";
+    for (std::size_t c = 0; c < written; ++c)
+        update << (c ? ", " : "") << QuoteIdentifier(columns[c].name) << " = :VALUE" << c << "_";
+    update << " WHERE RDB$DB_KEY = :KEY_;\n"
+           << "        WHEN ANY DO\n"
+           << "        BEGIN\n"
+           << "          REFUSED_ROW_ = ROW_;\n"
+           << "          SUSPEND;\n"
+           << "          EXCEPTION;\n"
+           << "        END\n"
+           << "      END\n";
+    sql << EachRowSql(columns, keyLength, update.str(), "  ")
         << "  SUSPEND;\n"
         << "END";
     return sql.str();
+}
+
+std::vector<TRowGroupUpdate::TColumn> WithOwner(std::vector<TRowGroupUpdate::TColumn> columns,
+                                                const std::optional<TRowGroupUpdate::TGuard>& guard)
+{
+    if (guard)
+        columns.push_back(guard->owner);
+    return columns;
 }
 }
 
 TRowGroupUpdate::TRowGroupUpdate(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction,
                                  unsigned short dialect, const std::string& tableName, std::vector<TColumn> columns,
-                                 unsigned keyLength, unsigned maxRows)
-    : columns_(std::move(columns)), keyLength_(keyLength), maxRows_(std::max(maxRows, 1u)),
+                                 unsigned keyLength, unsigned maxRows, std::optional<TGuard> guard)
+    : columns_(WithOwner(std::move(columns), guard)), guarded_(guard.has_value()), keyLength_(keyLength),
+      maxRows_(std::max(maxRows, 1u)),
       delta_(keyLength, MaxValueBytesOfEach(columns_)), maxRowBytes_(delta_.MaxRowBytes()), parts_(Parts)
 {
     if (maxRowBytes_ > PartBytes)
         throw EComponentMisuse("TRowGroupUpdate", "a row's columns are too long to be written in a group");
+    if (guard && guard->column + 1 >= columns_.size())
+        throw EComponentMisuse("TRowGroupUpdate", "a guard names a column the group writes");
 
-    const std::string sql = GroupBlockSql(tableName, columns_, keyLength_);
+    const std::string sql = GroupBlockSql(tableName, columns_, keyLength_, guard);
     FbStatus status;
     statement_.Reset(attachment.prepare(&status, &transaction, 0, sql.c_str(), dialect,
                                         Firebird::IStatement::PREPARE_PREFETCH_METADATA));
@@ -114,7 +168,8 @@ TRowGroupUpdate::TRowGroupUpdate(Firebird::IAttachment& attachment, Firebird::IT
     FbRef<Firebird::IMessageMetadata> declaredOut(statement_->getOutputMetadata(&status));
     input_ = std::make_unique<TFbMessage>(
         CoerceMetadata(*declaredIn, std::vector<TValueKind>(Parts, TValueKind::Text), std::vector<unsigned>(Parts, PartBytes)));
-    output_ = std::make_unique<TFbMessage>(CoerceMetadata(*declaredOut, {TValueKind::Integer}, {0}));
+    output_ = std::make_unique<TFbMessage>(
+        CoerceMetadata(*declaredOut, {TValueKind::Integer, TValueKind::Integer}, {0, 0}));
 }
 
 bool TRowGroupUpdate::HasRoomForRow() const
@@ -170,7 +225,7 @@ void TRowGroupUpdate::AddText(std::string_view value)
     AddValue(value);
 }
 
-std::size_t TRowGroupUpdate::Execute(Firebird::ITransaction& transaction, std::optional<EIBError>& failure)
+TRowGroupUpdate::TOutcome TRowGroupUpdate::Execute(Firebird::ITransaction& transaction)
 {
     if (nextColumn_ != 0)
         throw EComponentMisuse("TRowGroupUpdate::Execute", "a row lacks values");
@@ -178,30 +233,35 @@ std::size_t TRowGroupUpdate::Execute(Firebird::ITransaction& transaction, std::o
     for (unsigned p = 0; p < Parts; ++p)
         input_->SetText(p, parts_[p]);
     Clear();
-    failure.reset();
     if (rows == 0)
-        return 0;
+        return {};
 
     FbRef<Firebird::IResultSet> cursor;
-    std::int32_t refusedRow = -1;
+    TOutcome outcome;
     try {
         FbStatus status;
         cursor.Reset(statement_->openCursor(&status, &transaction, input_->Metadata(), input_->Buffer(),
                                             output_->Metadata(), 0));
         if (cursor->fetchNext(&status, output_->Buffer()) != Firebird::IStatus::RESULT_OK)
             throw EIBError("row group: the update block gave no answer", 0);
-        refusedRow = output_->Integer(0);
+        const std::int32_t refusedRow = output_->Integer(0);
+        const std::int32_t heldRow = output_->Integer(1);
+        if (heldRow >= 0) {
+            CloseQuietly(cursor);
+            return {.written = static_cast<std::size_t>(heldRow), .held = true};
+        }
         if (refusedRow < 0) {
             CloseQuietly(cursor);
-            return rows;
+            return {.written = rows};
         }
+        outcome.written = static_cast<std::size_t>(refusedRow);
         // The refused row's own error comes with the next fetch.
         cursor->fetchNext(&status, output_->Buffer());
-        failure = EIBError("row group: a refused row raised no error", 0);
+        outcome.refusal = EIBError("row group: a refused row raised no error", 0);
     } catch (const EIBError& error) {
         // Before a row number came back, the whole group is undone: nothing
         // of it was written.
-        failure = WithoutBlockFrames(error);
+        outcome.refusal = WithoutBlockFrames(error);
     }
-    return refusedRow < 0 ? 0 : static_cast<std::size_t>(refusedRow);
+    return outcome;
 }

@@ -2,6 +2,7 @@
 
 #include "FbHandle.h"
 #include "FbMessage.h"
+#include "IBError.h"
 #include "PackedRows.h"
 
 #include <cstddef>
@@ -11,8 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-class EIBError;
 
 // Writes a group of changed rows of one table in one round trip: a prepared
 // EXECUTE BLOCK that updates the rows one after the other, in the order they
@@ -30,6 +29,16 @@ class EIBError;
 // it stay written, it and the rows after it are not, and the error is the
 // refused row's own.
 //
+// With a guard, a row whose new value of the guarded column another row
+// holds (the database's equality, with a different value in the owner
+// column) is not written either: the group stops before it as before a
+// refused row, without an error. The rows looked at are those committed
+// when the group is sent, by any transaction: the group looks in an
+// autonomous transaction of its own, so a holder another user committed
+// after this transaction began is seen. What this transaction itself wrote
+// is not looked at. Each row is one index lookup when an index leads with
+// the guarded column, a scan of the table otherwise.
+//
 // The statement is prepared on the attachment given, and the group must be
 // destroyed before that attachment is detached.
 class TRowGroupUpdate
@@ -42,9 +51,29 @@ public:
         unsigned maxBytes; // longest value a Text column takes
     };
 
-    TRowGroupUpdate(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction, unsigned short dialect,
-                    const std::string& tableName, std::vector<TColumn> columns, unsigned keyLength, unsigned maxRows);
+    // The column, among those written, whose new value no row of another
+    // owner may hold, and the owner column, whose value each row gives
+    // after the values written.
+    struct TGuard
+    {
+        unsigned column;
+        TColumn owner;
+    };
 
+    // How a group's write ended: how many rows, from the first, were
+    // written, and why the row after them was not.
+    struct TOutcome
+    {
+        std::size_t written = 0;
+        std::optional<EIBError> refusal; // the database refused it
+        bool held = false;               // the guard found its value held
+    };
+
+    TRowGroupUpdate(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction, unsigned short dialect,
+                    const std::string& tableName, std::vector<TColumn> columns, unsigned keyLength, unsigned maxRows,
+                    std::optional<TGuard> guard = std::nullopt);
+
+    bool Guarded() const { return guarded_; }
     std::size_t Count() const { return count_; }
     // Whether one more row fits, whatever its values: fewer than maxRows
     // rows, and room for the longest row the columns allow.
@@ -52,23 +81,22 @@ public:
 
     void Clear();
     // Starts the next row of the group; its values follow, one per column, in
-    // column order. REQUIRES: HasRoomForRow().
+    // column order, then the owner's with a guard. REQUIRES: HasRoomForRow().
     void AddRow(std::string_view key);
     void AddNull();
     void AddInteger(std::int32_t value);
     void AddText(std::string_view value);
 
-    // Writes the group and empties it. Returns how many rows, from the first,
-    // were written; when a row was refused, failure holds its error and the
-    // rows after it were not tried. Errors that end the statement before any
-    // row is tried (a lost connection, say) are raised.
-    std::size_t Execute(Firebird::ITransaction& transaction, std::optional<EIBError>& failure);
+    // Writes the group and empties it. The rows after one refused or held
+    // are not tried. A failure before any row is tried (a lost connection,
+    // say) is the first row's refusal: nothing of the group was written.
+    TOutcome Execute(Firebird::ITransaction& transaction);
 
 private:
     void AddValue(std::optional<std::string_view> value);
-    unsigned MaxValueBytes(const TColumn& column) const;
 
-    std::vector<TColumn> columns_;
+    std::vector<TColumn> columns_; // those written, then the owner with a guard
+    bool guarded_;
     unsigned keyLength_;
     unsigned maxRows_;
     PackedRows::TDeltaWriter delta_;

@@ -199,20 +199,25 @@ TEST_F(BarcodePass, APlaceholderWhoseBarcodeAnotherProductHoldsKeepsItAndIsListe
          {{5, 1, Placeholder, Own5}, {9, 1, "7000000000050", "7000000000050"}},
          "Acabou"},
     };
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].name);
+    // With the index on CODIGOBARRA the writes look the holders up; without
+    // it the pass reads them first: both find the same.
+    for (std::size_t i = 0; i < cases.size() * 2; ++i) {
+        const bool indexed = i % 2 == 0;
+        SCOPED_TRACE(std::string(cases[i / 2].name) + (indexed ? "" : ", no index on CODIGOBARRA"));
         const auto target = NewProdutoDatabase("taken" + std::to_string(i) + ".fdb");
+        if (!indexed)
+            target.ExecuteScript("ALTER INDEX PRODUTOPORCODIGOBARRA INACTIVE;\n");
         std::string script;
         std::vector<TRow> before;
         std::vector<TRow> after;
-        for (const auto& row : cases[i].rows) {
+        for (const auto& row : cases[i / 2].rows) {
             script += InsertProduto(row.codigo, row.filial, row.before);
             before.push_back({std::to_string(row.codigo), std::to_string(row.filial), row.before});
             after.push_back({std::to_string(row.codigo), std::to_string(row.filial), row.after});
         }
         target.ExecuteScript(script);
         const long written = static_cast<long>(std::count_if(
-            cases[i].rows.begin(), cases[i].rows.end(), [](const TRowCase& row) { return row.before != row.after; }));
+            cases[i / 2].rows.begin(), cases[i / 2].rows.end(), [](const TRowCase& row) { return row.before != row.after; }));
         ASSERT_EQ(CommittedBarcodes(target), before);
         PointSettingsAt(target);
         shell.ForgetShown();
@@ -223,7 +228,7 @@ TEST_F(BarcodePass, APlaceholderWhoseBarcodeAnotherProductHoldsKeepsItAndIsListe
         shell.PressOk();
         shell.DestroyWindow();
         EXPECT_EQ(ShownTexts(shell.Boxes()),
-                  (std::vector<std::string>{Message(cases[i].message.c_str()), Message(cases[i].message.c_str())}));
+                  (std::vector<std::string>{Message(cases[i / 2].message.c_str()), Message(cases[i / 2].message.c_str())}));
         EXPECT_EQ(CommittedBarcodes(target), after);
         EXPECT_EQ(UpdatesTried(target), written);
     }
@@ -260,14 +265,18 @@ TEST_F(BarcodePass, HoldersAreFoundWhateverTheKeyOrderAndTrailingBlanks)
         {"5", "2", Placeholder},
         {"7", "2", Placeholder},
         {"10", "3", Placeholder},
+        // Walked again after each row held back, where FILIAL leads: counted once.
+        {"-3", "4", Placeholder},
     };
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].name);
+    for (std::size_t i = 0; i < cases.size() * 2; ++i) {
+        const bool indexed = i % 2 == 0;
+        SCOPED_TRACE(std::string(cases[i / 2].name) + (indexed ? "" : ", no index on CODIGOBARRA"));
         auto target = TTestDatabase::CreateEmbedded(dir / ("order" + std::to_string(i) + ".fdb"));
         target.ExecuteScript(std::string("CREATE TABLE PRODUTO (CODIGO INTEGER NOT NULL, FILIAL INTEGER NOT NULL, "
                                          "CODIGOBARRA VARCHAR(20)") +
-                             cases[i].key + ");\nCREATE INDEX PRODUTOPORCODIGOBARRA ON PRODUTO (CODIGOBARRA, FILIAL);\n"
-                                            "COMMIT;\n");
+                             cases[i / 2].key + ");\n" +
+                             (indexed ? "CREATE INDEX PRODUTOPORCODIGOBARRA ON PRODUTO (CODIGOBARRA, FILIAL);\n" : "") +
+                             "COMMIT;\n");
         target.LoadFixture("produto_write_guard.sql");
         std::string script;
         for (const auto& row : before)
@@ -278,9 +287,10 @@ TEST_F(BarcodePass, HoldersAreFoundWhateverTheKeyOrderAndTrailingBlanks)
 
         PressOnce();
         // The list follows the walk: without a key, the order the rows were stored in.
-        const std::string message = "Acabou" + TakenLine("4", i == 2 ? "10, 60, 5" : "5, 10, 60");
+        const std::string message = "Acabou" + NegativeLine + TakenLine("4", i / 2 == 2 ? "10, 60, 5" : "5, 10, 60");
         EXPECT_EQ(ShownTexts(shell.Boxes()), std::vector<std::string>{Message(message.c_str())});
         EXPECT_EQ(CommittedBarcodes(target), (std::vector<TRow>{
+                                                 {"-3", "4", Placeholder},
                                                  {"5", "2", Placeholder},
                                                  {"7", "1", Own7 + "  "},
                                                  {"7", "2", Own7},

@@ -4,6 +4,7 @@
 #include "IBTable.h"
 #include "IBTransaction.h"
 #include "ProdutoComponents.h"
+#include "OtherTransaction.h"
 #include "ProdutoRows.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
@@ -145,6 +146,99 @@ TEST(ProdutoTableFilter, KeepsTheRowsEqualToTheValueInKeyOrder)
         EXPECT_EQ(read, cases[c].kept);
         EXPECT_EQ(table.RowsRead(), cases[c].kept.size());
     }
+}
+
+// --- The write guard ------------------------------------------------------
+
+// A write held back by the guard ends the write as a refused row does: the
+// rows before it written, the cursor on it in edit state with its new
+// value, the rows after it unwritten and read again; Cancel and Next go on.
+// The holders are looked for as committed when the rows are sent, by
+// another user too, and as the database compares: the same owner holds
+// nothing, trailing blanks do not tell values apart.
+class ProdutoTableWriteGuard : public ProdutoTable, public testing::WithParamInterface<unsigned>
+{
+};
+
+TEST_P(ProdutoTableWriteGuard, HoldsBackARowWhoseValueAnotherOwnerHoldsAsCommittedWhenSent)
+{
+    std::string script;
+    for (int codigo = 1; codigo <= 6; ++codigo)
+        script += InsertProduto(codigo, 1, Placeholder);
+    // Product 2's own barcode in another branch, and product 5's held by 91
+    // with a trailing blank.
+    script += InsertProduto(2, 2, "b2") + InsertProduto(91, 1, "b5 ");
+    db.ExecuteScript(script);
+
+    TProdutoComponents produto(db.ConnectionName(), 1000, GetParam());
+    produto.table.SetWriteGuard(produto.codigoBarra, produto.codigo);
+    produto.table.Open();
+    // Committed by another user after the table's transaction began: its
+    // snapshot cannot see this holder of product 3's new value.
+    TOtherTransaction other(db.ConnectionName(), {"UPDATE PRODUTO SET CODIGOBARRA = 'b3' WHERE CODIGO = 2 AND FILIAL = 2"});
+    other.End(true);
+
+    std::vector<int> heldBack;
+    produto.table.First();
+    while (!produto.table.Eof()) {
+        if (produto.codigoBarra.AsString() == Placeholder) {
+            produto.table.Edit();
+            produto.codigoBarra.SetAsString("b" + std::to_string(produto.codigo.AsInteger()));
+        }
+        // Moving off the row held back leaves it as it was read.
+        for (;;) {
+            try {
+                produto.table.Next();
+                break;
+            } catch (const EValueHeld&) {
+                EXPECT_EQ(produto.table.State(), TIBTable::TState::Edit);
+                heldBack.push_back(produto.codigo.AsInteger());
+                ASSERT_LE(heldBack.size(), 2u);
+                EXPECT_EQ(produto.codigoBarra.AsString(), "b" + std::to_string(heldBack.back()));
+                produto.table.Cancel();
+                EXPECT_EQ(produto.codigoBarra.AsString(), Placeholder);
+            }
+        }
+    }
+    EXPECT_EQ(heldBack, (std::vector<int>{3, 5}));
+    produto.transaction.Commit();
+    EXPECT_EQ(CommittedBarcodes(db), (std::vector<TRow>{{"1", "1", "b1"},
+                                                        {"2", "1", "b2"},
+                                                        {"2", "2", "b3"},
+                                                        {"3", "1", Placeholder},
+                                                        {"4", "1", "b4"},
+                                                        {"5", "1", Placeholder},
+                                                        {"6", "1", "b6"},
+                                                        {"91", "1", "b5 "}}));
+    // The other user's update, then every row written once, none held back tried.
+    EXPECT_EQ(UpdatesTried(db), 1 + 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(GroupRows, ProdutoTableWriteGuard, testing::Values(1u, 10u));
+
+// Rows queued when the transaction commits are written by the commit; one
+// held back stops it, and once cancelled the commit goes through.
+TEST_F(ProdutoTable, ACommitWithARowHeldBackRaisesAndGoesThroughOnceItIsCancelled)
+{
+    db.ExecuteScript(InsertProduto(1, 1, Placeholder) + InsertProduto(2, 1, Placeholder) +
+                     InsertProduto(3, 1, Placeholder) + InsertProduto(9, 1, "b2"));
+    TProdutoComponents produto(db.ConnectionName(), 1000, 10);
+    produto.table.SetWriteGuard(produto.codigoBarra, produto.codigo);
+    produto.table.Open();
+    for (int row = 0; row < 3; ++row) {
+        produto.table.Edit();
+        produto.codigoBarra.SetAsString("b" + std::to_string(produto.codigo.AsInteger()));
+        produto.table.Next();
+    }
+    EXPECT_THROW(produto.transaction.CommitRetaining(), EValueHeld);
+    EXPECT_EQ(produto.codigo.AsInteger(), 2);
+    EXPECT_EQ(produto.table.State(), TIBTable::TState::Edit);
+    // The guard cannot change while a row waits.
+    EXPECT_THROW(produto.table.ClearWriteGuard(), std::logic_error);
+    produto.table.Cancel();
+    produto.transaction.CommitRetaining();
+    EXPECT_EQ(CommittedBarcodes(db), (std::vector<TRow>{{"1", "1", "b1"}, {"2", "1", Placeholder},
+                                                        {"3", "1", Placeholder}, {"9", "1", "b2"}}));
 }
 
 TEST_F(ProdutoTable, EmptyTableIsAtEofRightAfterOpen)
