@@ -22,6 +22,7 @@ using namespace std::chrono_literals;
 constexpr auto DialogDelay = 500ms;
 constexpr auto RefreshInterval = 100ms;
 constexpr auto StillFor = 1s;       // no row moved: the database is making us wait
+constexpr auto TimeLeftAfter = 3s;  // the walk's rate, measured that long, tells the time left
 constexpr auto CancelGrace = 100ms; // time the work gets to reach its next row
 // A cancel the database has not answered by then never will be: the link is
 // frozen or the server stopped. Short enough that an end request (logout,
@@ -114,6 +115,7 @@ void TBackgroundPress::BeginPress()
     writtenAtStart_ = lastWritten_ = probe_.rowsWritten();
     wasConnecting_ = false;
     lastMove_ = TClock::now();
+    walkSeenAt_.reset();
 
     window_.setCursor(Qt::WaitCursor);
     okButton_.setEnabled(false);
@@ -197,6 +199,19 @@ TPressProgress TBackgroundPress::Progress()
     progress.rowsRead -= readAtStart_;
     progress.rowsWritten -= writtenAtStart_;
     progress.waitingForDatabase = !connecting && now - lastMove_ >= StillFor;
+    progress.rowsToWalk = probe_.rowsToWalk();
+    progress.rowsWalked = probe_.rowsWalked();
+    if (progress.rowsToWalk) {
+        if (!walkSeenAt_)
+            walkSeenAt_ = now;
+        // The rate so far, once it has had a few seconds to settle.
+        const auto walking = now - *walkSeenAt_;
+        if (walking >= TimeLeftAfter && progress.rowsWalked > 0 && progress.rowsWalked <= *progress.rowsToWalk) {
+            const double seconds = std::chrono::duration<double>(walking).count();
+            progress.secondsLeft = static_cast<std::uint64_t>(
+                seconds * static_cast<double>(*progress.rowsToWalk - progress.rowsWalked) / progress.rowsWalked + 0.5);
+        }
+    }
     return progress;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -24,6 +25,9 @@ struct TPressProbe
     std::function<std::string()> connectingTo; // empty when no attach is under way
     std::function<std::uint64_t()> rowsRead;
     std::function<std::uint64_t()> rowsWritten;
+    // The products this press walks, once counted, and those it has done.
+    std::function<std::optional<std::uint64_t>()> rowsToWalk;
+    std::function<std::uint64_t()> rowsWalked;
     std::function<void()> cancelDatabase;    // cancels the running database operation
     std::function<void()> abandonConnection; // cuts the connection from this side
     std::function<void()> clearPendingCancel; // the worker's: forgets a cancel its last call did not take
@@ -113,4 +117,6 @@ private:
     std::uint64_t lastWritten_ = 0;
     bool wasConnecting_ = false;
     TClock::time_point lastMove_;
+    // When the count of products to walk was first seen, for the time left.
+    std::optional<TClock::time_point> walkSeenAt_;
 };

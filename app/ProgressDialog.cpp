@@ -9,11 +9,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 std::string ProgressLines(const TPressProgress& progress)
 {
     if (!progress.connectingTo.empty())
         return ConnectingText(progress.connectingTo);
     std::string lines = RowsProgressText(progress.rowsRead, progress.rowsWritten);
+    if (progress.rowsToWalk) {
+        lines = WrittenOfTotalText(progress.rowsWritten, *progress.rowsToWalk);
+        if (progress.secondsLeft)
+            lines += "\n" + TimeLeftText(*progress.secondsLeft);
+    }
     if (progress.waitingForDatabase)
         lines += "\n" + WaitingForDatabaseText();
     return lines;
@@ -25,6 +32,7 @@ TProgressDialog::TProgressDialog(QWidget& window, std::function<void()> cancel)
 {
     setObjectName(QStringLiteral("progressDialog"));
     text_->setObjectName(QStringLiteral("progressText"));
+    bar_->setObjectName(QStringLiteral("progressBar"));
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     setWindowTitle(FromCp1252(ProgressDialogCaption()));
     // Three lines always, so the dialog keeps its size as the lines change.
@@ -47,6 +55,15 @@ TProgressDialog::TProgressDialog(QWidget& window, std::function<void()> cancel)
 void TProgressDialog::Show(const TPressProgress& progress)
 {
     text_->setText(FromCp1252(ProgressLines(progress)));
+    if (progress.rowsToWalk && progress.connectingTo.empty()) {
+        const std::uint64_t total = *progress.rowsToWalk;
+        bar_->setRange(0, 100);
+        bar_->setValue(total == 0 ? 100 : static_cast<int>(std::min(progress.rowsWalked, total) * 100 / total));
+        bar_->setTextVisible(true);
+    } else {
+        bar_->setRange(0, 0);
+        bar_->setTextVisible(false);
+    }
 }
 
 void TProgressDialog::Restart()

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -17,14 +18,19 @@ struct TPressProgress
     std::uint64_t rowsRead = 0;
     std::uint64_t rowsWritten = 0;
     bool waitingForDatabase = false; // no row has moved for a while
+    // The products the press walks, when counted first, and how many of
+    // them it has done (written or left as they were).
+    std::optional<std::uint64_t> rowsToWalk;
+    std::uint64_t rowsWalked = 0;
+    std::optional<std::uint64_t> secondsLeft; // once there is enough to tell
 };
 
 // The dialog's lines, single-byte Windows-1252.
 std::string ProgressLines(const TPressProgress& progress);
 
-// The dialog over the window while a press works: what it is doing, a busy
-// bar (the number of products is not known without a count the pass would
-// wait for), and Cancelar. Cancelar, Esc and closing the dialog all ask for
+// The dialog over the window while a press works: what it is doing, a bar
+// (in percent of the products the press walks when they were counted, busy
+// otherwise), and Cancelar. Cancelar, Esc and closing the dialog all ask for
 // the press to be cancelled; the dialog stays until the press ends.
 //
 // It does not block the window: the window's own close must reach the

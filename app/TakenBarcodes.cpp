@@ -3,7 +3,6 @@
 #include "IBRangeQuery.h"
 #include "IBField.h"
 #include "IBTable.h"
-#include "TableIndexes.h"
 
 #include <algorithm>
 #include <limits>
@@ -26,10 +25,10 @@ TTakenBarcodes::TTakenBarcodes(TIBDatabase& database, TIBTransaction& transactio
 }
 
 TTakenBarcodes::TTakenBarcodes(TIBDatabase& database, TIBTransaction& transaction, TBarcodeRule barcodeFor,
-                               TIBTable& table, const TField& barcode, const TField& codigo)
+                               TIBTable& table, const TField& barcode, const TField& codigo, bool barcodeIndexed)
     : TTakenBarcodes(database, transaction, std::move(barcodeFor))
 {
-    lookedUpAsWritten_ = ActiveIndexLeadsWith(database, transaction, "PRODUTO", barcode.FieldName());
+    lookedUpAsWritten_ = barcodeIndexed;
     if (lookedUpAsWritten_)
         table.SetWriteGuard(barcode, codigo);
     else

@@ -40,11 +40,11 @@ public:
     using TBarcodeRule = std::function<std::string(std::int32_t code)>;
 
     TTakenBarcodes(TIBDatabase& database, TIBTransaction& transaction, TBarcodeRule barcodeFor);
-    // For a press on the open table: sets its write guard where an index
-    // makes the lookups cheap, and clears it otherwise. No row of the table
-    // may be waiting to be written.
+    // For a press on the open table: sets its write guard where an active
+    // index leads with the barcode column, and clears it otherwise. No row
+    // of the table may be waiting to be written.
     TTakenBarcodes(TIBDatabase& database, TIBTransaction& transaction, TBarcodeRule barcodeFor, TIBTable& table,
-                   const TField& barcode, const TField& codigo);
+                   const TField& barcode, const TField& codigo, bool barcodeIndexed);
 
     // Whether the table's writes look the holders up.
     bool LookedUpAsWritten() const { return lookedUpAsWritten_; }

@@ -4,6 +4,7 @@
 #include "IBError.h"
 #include "ScreenPlacement.h"
 #include "SettingsFile.h"
+#include "TableIndexes.h"
 #include "TakenBarcodes.h"
 #include "UserTexts.h"
 #include "ui_Unit1.h"
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <unordered_set>
 
 namespace
@@ -65,7 +67,12 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
       ProdutoCODIGOBARRA(Produto, "CODIGOBARRA", 13),
       press_(*this, *Button1,
              {[this] { return IBDatabase1.AttachingTo(); }, [this] { return Produto.RowsRead(); },
-              [this] { return Produto.RowsWritten(); }, [this] { IBDatabase1.CancelOperation(); },
+              [this] { return Produto.RowsWritten(); },
+              [this] {
+                  const std::int64_t rows = rowsToWalk_.load();
+                  return rows < 0 ? std::nullopt : std::optional<std::uint64_t>(rows);
+              },
+              [this] { return rowsWalked_.load(); }, [this] { IBDatabase1.CancelOperation(); },
               [this] { IBDatabase1.AbandonConnection(); }, [this] { IBDatabase1.ClearPendingCancel(); }},
              [this] { return EndCancelledPress(); }, [this] { application_.Terminate(); })
 {
@@ -134,9 +141,18 @@ void TForm1::Button1Click(QObject* /*Sender*/)
             if (listedCodes.insert(code).second)
                 takenBarcodeCodes_.push_back(code);
         };
+        rowsToWalk_ = -1;
+        rowsWalked_ = 0;
         Produto.Open();
+        // Where an index leads with the barcode, counting the rows to walk
+        // is a walk of the index, and holders are looked up through it;
+        // without one, counting would be a second scan of the table.
+        const bool barcodeIndexed =
+            ActiveIndexLeadsWith(IBDatabase1, IBTransaction1, "PRODUTO", ProdutoCODIGOBARRA.FieldName());
+        if (barcodeIndexed)
+            rowsToWalk_ = static_cast<std::int64_t>(Produto.RecordCount());
         TTakenBarcodes takenBarcodes(IBDatabase1, IBTransaction1, GeneratedBarcode, Produto, ProdutoCODIGOBARRA,
-                                     ProdutoCODIGO);
+                                     ProdutoCODIGO, barcodeIndexed);
         // The rows after one held back are walked again: counted once.
         std::size_t furthestRow = 0;
         Produto.First();
@@ -157,6 +173,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
             }
             furthestRow = std::max(furthestRow, Produto.RecNo());
             MoveOn([&] { keepsPlaceholderAsTaken(ProdutoCODIGO.AsInteger()); });
+            rowsWalked_ = furthestRow;
         }
         IBTransaction1.CommitRetaining();
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -69,6 +70,10 @@ private:
     void ReadTheTableAfresh();
 
     bool placed_ = false;
+    // What the press walks, for its progress: the rows counted first (-1
+    // when not counted) and the rows done.
+    std::atomic<std::int64_t> rowsToWalk_ = -1;
+    std::atomic<std::uint64_t> rowsWalked_ = 0;
     std::vector<std::int32_t> takenBarcodeCodes_;
     // Last member: gone before the components it works on.
     TBackgroundPress press_;

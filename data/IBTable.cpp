@@ -4,6 +4,7 @@
 #include "FbMessage.h"
 #include "IBDatabase.h"
 #include "IBField.h"
+#include "IBQuery.h"
 #include "IBTransaction.h"
 #include "PackedRowReader.h"
 #include "PackedRows.h"
@@ -288,6 +289,19 @@ void TIBTable::Cancel()
     editRow_.clear();
     changedFields_ = 0;
     state_ = TState::Browse;
+}
+
+std::uint64_t TIBTable::RecordCount()
+{
+    if (!Active())
+        throw EComponentMisuse("TIBTable::RecordCount", "table is not open");
+    TIBQuery count(database_, transaction_,
+                   "SELECT COUNT(*) FROM " + QuoteIdentifier(tableName_) + (filter_ ? " WHERE " + FilterSql("?") : ""),
+                   {TIBQuery::TColumnKind::Integer});
+    count.Open(filter_ ? std::vector<std::string>{filter_->value} : std::vector<std::string>{});
+    const std::uint64_t rows = count.Next() ? static_cast<std::uint64_t>(count.Integer(0)) : 0;
+    count.Close();
+    return rows;
 }
 
 std::size_t TIBTable::RecNo() const

@@ -99,6 +99,10 @@ public:
     // every move past the rows read raises that failure again.
     bool Eof() const { return eof_; }
 
+    // How many rows the open table reads, counted by the database in the
+    // table's transaction: with a filter, a walk of an index that leads
+    // with its column where there is one, a scan of the table otherwise.
+    std::uint64_t RecordCount();
     // The current row's place in the rows read, from 1; 0 without a row.
     std::size_t RecNo() const;
 

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +47,8 @@ struct TSnapshot
     bool dialogOverWindow = false; // a window of its own, kept above the main window
     QString dialogCaption;
     QString dialogText;
+    int barMaximum = 0; // 0: a busy bar
+    int barValue = -1;
 };
 
 TSnapshot Look(const TForm1& form)
@@ -59,6 +62,10 @@ TSnapshot Look(const TForm1& form)
         seen.dialogCaption = dialog->windowTitle();
         if (const auto* text = dialog->findChild<QLabel*>("progressText"))
             seen.dialogText = text->text();
+        if (const auto* bar = dialog->findChild<QProgressBar*>("progressBar")) {
+            seen.barMaximum = bar->maximum();
+            seen.barValue = bar->value();
+        }
     }
     return seen;
 }
@@ -72,6 +79,17 @@ std::optional<std::pair<long, long>> Counts(const QString& text)
         !lines[1].startsWith(QString::fromUtf8("Códigos de barras gravados: ")))
         return std::nullopt;
     return std::pair{lines[0].section(": ", 1).toLong(), lines[1].section(": ", 1).toLong()};
+}
+
+// "Códigos de barras gravados: N de T", when the products were counted first.
+std::optional<std::pair<long, long>> WrittenOfTotal(const QString& text)
+{
+    const QString line = text.split('\n')[0];
+    const QString prefix = QString::fromUtf8("Códigos de barras gravados: ");
+    if (!line.startsWith(prefix) || !line.contains(" de "))
+        return std::nullopt;
+    const QStringList numbers = line.mid(prefix.size()).split(" de ");
+    return std::pair{numbers[0].toLong(), numbers[1].toLong()};
 }
 
 void ClickCancel(TForm1& form)
@@ -290,9 +308,21 @@ protected:
     TShellUnderTest shell{"Atualizabarras", std::move(ownedBoxes)};
 };
 
-TEST_F(PressProgress, TheWindowStaysAliveAndTheDialogCountsUpToTheTotals)
+// With an index on CODIGOBARRA the press counts the products it walks
+// first, and the bar goes in percent up to 100 as the walk ends; without
+// one, counting would scan the table again, and the bar only says the
+// press is alive while the counts rise.
+class PressProgressTotals : public PressProgress, public testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(PressProgressTotals, TheWindowStaysAliveAndTheDialogCountsUpToTheTotals)
+{
+    const bool indexed = GetParam();
     db.ExecuteScript(Catalogue(LongCatalogue));
+    if (!indexed)
+        db.ExecuteScript("ALTER INDEX PRODUTOPORCODIGOBARRA INACTIVE;\n");
+    const long placeholders = PlaceholderRows(LongCatalogue);
     shell.form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.form.get()));
     TWatcher watcher(*shell.form);
@@ -301,7 +331,7 @@ TEST_F(PressProgress, TheWindowStaysAliveAndTheDialogCountsUpToTheTotals)
     watcher.Press();
 
     EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
-    EXPECT_EQ(CommittedCatalogue(db), CatalogueWithPrefixWritten(LongCatalogue, PlaceholderRows(LongCatalogue)));
+    EXPECT_EQ(CommittedCatalogue(db), CatalogueWithPrefixWritten(LongCatalogue, placeholders));
 
     // The window's thread went on handling its timer all through the pass,
     // up to the box, which comes once the dialog and the wait cursor are gone.
@@ -310,6 +340,7 @@ TEST_F(PressProgress, TheWindowStaysAliveAndTheDialogCountsUpToTheTotals)
                                                watcher.snapshots.begin() + boxes.snapshotsBeforeBox[0]);
     ASSERT_GE(duringThePass.size(), 25u) << "the pass was too short to show anything";
     std::vector<std::pair<long, long>> counts;
+    std::vector<int> barValues;
     for (const auto& seen : duringThePass) {
         EXPECT_FALSE(seen.okEnabled);
         EXPECT_TRUE(seen.waitCursor || seen.dialogVisible);
@@ -317,27 +348,45 @@ TEST_F(PressProgress, TheWindowStaysAliveAndTheDialogCountsUpToTheTotals)
             continue;
         EXPECT_TRUE(seen.dialogOverWindow);
         EXPECT_EQ(seen.dialogCaption, DialogCaption);
-        if (auto parsed = Counts(seen.dialogText))
+        if (auto parsed = indexed ? WrittenOfTotal(seen.dialogText) : Counts(seen.dialogText)) {
             counts.push_back(*parsed);
+            barValues.push_back(seen.barValue);
+            EXPECT_EQ(seen.barMaximum, indexed ? 100 : 0);
+        }
     }
     ASSERT_GE(counts.size(), 3u) << "the dialog did not show the counts";
     for (std::size_t i = 1; i < counts.size(); ++i) {
+        // Written rises; the total stays, and the bar does not go back.
         EXPECT_LE(counts[i - 1].first, counts[i].first);
-        EXPECT_LE(counts[i - 1].second, counts[i].second);
+        if (indexed) {
+            EXPECT_EQ(counts[i].second, placeholders);
+            EXPECT_LE(barValues[i - 1], barValues[i]);
+        } else {
+            EXPECT_LE(counts[i - 1].second, counts[i].second);
+        }
     }
-    EXPECT_LT(counts.front().second, counts.back().second) << "the counts did not rise";
+    EXPECT_LT(indexed ? counts.front().first : counts.front().second, indexed ? counts.back().first : counts.back().second)
+        << "the counts did not rise";
 
     // Closed before "Acabou", having shown the true totals.
     ASSERT_EQ(boxes.atBox.size(), 1u);
     EXPECT_FALSE(boxes.atBox[0].dialogVisible);
-    EXPECT_EQ(Counts(boxes.atBox[0].dialogText),
-              (std::pair<long, long>{PlaceholderRows(LongCatalogue), PlaceholderRows(LongCatalogue)}));
+    if (indexed) {
+        EXPECT_EQ(WrittenOfTotal(boxes.atBox[0].dialogText), (std::pair<long, long>{placeholders, placeholders}));
+        EXPECT_EQ(boxes.atBox[0].barValue, 100);
+    } else {
+        EXPECT_EQ(Counts(boxes.atBox[0].dialogText), (std::pair<long, long>{placeholders, placeholders}));
+        EXPECT_EQ(boxes.atBox[0].barMaximum, 0);
+    }
     // And the window is itself again.
     const TSnapshot after = Look(*shell.form);
     EXPECT_TRUE(after.okEnabled);
     EXPECT_FALSE(after.waitCursor);
     EXPECT_FALSE(after.dialogVisible);
 }
+
+INSTANTIATE_TEST_SUITE_P(BarcodeIndex, PressProgressTotals, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Active" : "Inactive"; });
 
 struct CancelCase
 {
@@ -512,10 +561,10 @@ TEST_F(PressProgress, ARowAnotherUserHoldsMakesThePassWaitUntilCancelled)
         // statement is undone whole, so the group is not written: its first
         // row is current again, in edit state, and the next press carries on
         // from there, as after a refused write.
-        const auto counts = Counts(waiting.dialogText);
+        const auto counts = WrittenOfTotal(waiting.dialogText);
         ASSERT_TRUE(counts) << waiting.dialogText.toStdString();
-        EXPECT_GE(counts->first, 5);
-        EXPECT_EQ(counts->second, 0);
+        EXPECT_EQ(counts->first, 0);
+        EXPECT_EQ(counts->second, 10);
         EXPECT_LT(watcher.returnedAt - watcher.actedAt, std::chrono::seconds(1));
         EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{CancelledMessage(0)});
         EXPECT_EQ(CommittedCatalogue(target), expected(std::nullopt));
@@ -543,6 +592,13 @@ TEST(ProgressLines, SayWhatThePressIsDoing)
         {{"", 0, 0, false}, "Produtos lidos: 0\nC\xF3" "digos de barras gravados: 0"},
         {{"", 1500, 320, false}, "Produtos lidos: 1500\nC\xF3" "digos de barras gravados: 320"},
         {{"", 1500, 320, true}, "Produtos lidos: 1500\nC\xF3" "digos de barras gravados: 320\nAguardando o banco de dados..."},
+        // The products to walk counted first: the barcodes written of them,
+        // then the time left once known.
+        {{"", 1500, 320, false, 2000, 1500}, "C\xF3" "digos de barras gravados: 320 de 2000"},
+        {{"", 1500, 320, false, 2000, 1500, 75}, "C\xF3" "digos de barras gravados: 320 de 2000\nTempo restante: 1 min 15 s"},
+        {{"", 1500, 320, true, 2000, 1500, 75},
+         "C\xF3" "digos de barras gravados: 320 de 2000\nTempo restante: 1 min 15 s\nAguardando o banco de dados..."},
+        {{"servidor:/dados/loja.fdb", 0, 0, false, 2000, 0}, "Conectando a servidor:/dados/loja.fdb..."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProgressLines(c.progress), c.lines);

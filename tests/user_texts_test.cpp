@@ -98,6 +98,12 @@ TEST(UserTexts, AreTheBytesTheProgramHasAlwaysShown)
         {"rows, one", RowsProgressText(1, 1), "Produtos lidos: 1\nC\xF3" "digos de barras gravados: 1"},
         {"rows, many", RowsProgressText(Large, 320),
          "Produtos lidos: 18446744073709551615\nC\xF3" "digos de barras gravados: 320"},
+        {"written of the total, none", WrittenOfTotalText(0, 0), "C\xF3" "digos de barras gravados: 0 de 0"},
+        {"written of the total", WrittenOfTotalText(320, Large),
+         "C\xF3" "digos de barras gravados: 320 de 18446744073709551615"},
+        {"time left, seconds", TimeLeftText(59), "Tempo restante: 59 s"},
+        {"time left, a minute", TimeLeftText(60), "Tempo restante: 1 min 0 s"},
+        {"time left, minutes", TimeLeftText(3725), "Tempo restante: 62 min 5 s"},
         {"waiting", WaitingForDatabaseText(), "Aguardando o banco de dados..."},
 
         // Message boxes.

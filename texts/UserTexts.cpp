@@ -110,6 +110,18 @@ std::string RowsProgressText(std::uint64_t read, std::uint64_t written)
     return Filled("Produtos lidos: %1\nCódigos de barras gravados: %2", {Count(read), Count(written)});
 }
 
+std::string WrittenOfTotalText(std::uint64_t written, std::uint64_t total)
+{
+    return Filled("Códigos de barras gravados: %1 de %2", {Count(written), Count(total)});
+}
+
+std::string TimeLeftText(std::uint64_t seconds)
+{
+    if (seconds < 60)
+        return Filled("Tempo restante: %1 s", {Count(seconds)});
+    return Filled("Tempo restante: %1 min %2 s", {Count(seconds / 60), Count(seconds % 60)});
+}
+
 std::string WaitingForDatabaseText()
 {
     return Filled("Aguardando o banco de dados...");

@@ -41,6 +41,10 @@ std::string CancelButtonText();
 std::string ConnectingText(std::string_view databaseName);
 // Two lines: the products read and the barcodes written so far.
 std::string RowsProgressText(std::uint64_t read, std::uint64_t written);
+// The barcodes written so far, of the products the press walks.
+std::string WrittenOfTotalText(std::uint64_t written, std::uint64_t total);
+// About how long the press still takes, in whole seconds.
+std::string TimeLeftText(std::uint64_t seconds);
 // Nothing has moved for a while: a locked row, a slow network.
 std::string WaitingForDatabaseText();
 
