@@ -323,6 +323,11 @@ void PrintTable(const std::vector<std::pair<TMeasurement, TResult>>& results)
     for (const auto& [measurement, result] : results) {
         if (measurement.walkAlone)
             continue;
+        if (result.cancel.at("cancel_landed") == 0) {
+            std::printf("| cancel, %s: the press was over before Cancelar took effect | | | | n/a |\n",
+                        measurement.label.c_str());
+            continue;
+        }
         const double wait = result.cancel.at("cancel_to_box_seconds");
         const bool slowest = measurement.delayMilliseconds >= 50;
         std::printf("| cancel, %s: from Cancelar to the box, %.0f barcodes written before it | | %.2f s | | %s |\n",

@@ -15,7 +15,8 @@ TFigures MeasureWindowPass(const std::string& connectionName, const std::string&
 
 // In the child: one press through the real window, cancelled with the
 // progress dialog's Cancelar once some barcodes are written; how long the
-// user then waits for the box.
+// user then waits for the box, unless the press was over first
+// (cancel_landed 0).
 TFigures MeasureCancel(const std::string& connectionName, const std::string& workFolder);
 
 // Resident and peak resident memory of this process, in bytes.
