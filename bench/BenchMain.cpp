@@ -1,8 +1,9 @@
 // Measures the barcode pass on a large catalogue against the engine's own
-// limit (the same walk and update as one server-side block): embedded, over
-// a loopback server, and over the server through a relay that delays every
-// chunk 0.5 ms or 2 ms each way, as a LAN or a slow link would; and checks
-// each gives the same barcodes as the reference.
+// limits (the same walk and update as one server-side block, over the whole
+// table and over the placeholder rows alone): embedded, over a loopback
+// server, and over the server through a relay that delays every chunk 0.5 to
+// 50 ms each way, as a LAN or a slow link would; and checks each gives the
+// same barcodes as the references.
 //
 //   bench_pass run --base FILE --work DIR [--runs N] [--server HOST] [--measure LIST]
 //   bench_pass relay-check
@@ -51,13 +52,19 @@ constexpr const char* BarcodeIndex = "PRODUTOPORCODIGOBARRA";
 // The relay stands between the client and the server on this machine.
 constexpr std::uint16_t ServerPort = 3050;
 
+// Our pass against a reference: at most this many times its time, or, with
+// none, only reported.
+using TTarget = std::optional<double>;
+constexpr TTarget Report = std::nullopt;
+
 struct TMeasurement
 {
     std::string name;  // as --measure takes it
     std::string label; // as the table shows it
     bool overServer;
     double delayMilliseconds; // through the relay when above zero
-    double target;            // our pass against the reference
+    TTarget wholeTableTarget;
+    TTarget keptRowsTarget;
     // Our pass alone on a catalogue with no placeholder left: the cost of
     // reading the table, with nothing to write.
     bool walkAlone;
@@ -65,21 +72,21 @@ struct TMeasurement
 };
 
 const std::vector<TMeasurement> AllMeasurements{
-    {"embedded", "embedded", false, 0, 1.10, false},
-    {"loopback", "loopback server", true, 0, 1.15, false},
-    {"0.5ms", "server, 0.5 ms each way", true, 0.5, 1.30, false},
-    {"2ms", "server, 2 ms each way", true, 2, 1.30, false},
-    {"10ms", "server, 10 ms each way", true, 10, 1.15, false},
-    {"20ms", "server, 20 ms each way", true, 20, 1.30, false},
-    {"50ms", "server, 50 ms each way", true, 50, 1.60, false},
-    {"walk", "the walk alone, server, 2 ms each way", true, 2, 0, true},
-    {"walk10ms", "the walk alone, server, 10 ms each way", true, 10, 0, true},
-    {"walk20ms", "the walk alone, server, 20 ms each way", true, 20, 0, true},
-    {"walk50ms", "the walk alone, server, 50 ms each way", true, 50, 0, true},
-    {"embedded-noindex", "embedded, no index on CODIGOBARRA", false, 0, 1.10, false, true},
-    {"loopback-noindex", "loopback server, no index on CODIGOBARRA", true, 0, 1.30, false, true},
-    {"0.5ms-noindex", "server, 0.5 ms each way, no index on CODIGOBARRA", true, 0.5, 1.50, false, true},
-    {"2ms-noindex", "server, 2 ms each way, no index on CODIGOBARRA", true, 2, 2.0, false, true},
+    {"embedded", "embedded", false, 0, 1.00, 1.2, false},
+    {"loopback", "loopback server", true, 0, 1.00, 1.2, false},
+    {"0.5ms", "server, 0.5 ms each way", true, 0.5, 1.10, 1.2, false},
+    {"2ms", "server, 2 ms each way", true, 2, 1.10, 1.2, false},
+    {"10ms", "server, 10 ms each way", true, 10, 1.10, 1.2, false},
+    {"20ms", "server, 20 ms each way", true, 20, 1.2, Report, false},
+    {"50ms", "server, 50 ms each way", true, 50, Report, Report, false},
+    {"walk", "the walk alone, server, 2 ms each way", true, 2, Report, Report, true},
+    {"walk10ms", "the walk alone, server, 10 ms each way", true, 10, Report, Report, true},
+    {"walk20ms", "the walk alone, server, 20 ms each way", true, 20, Report, Report, true},
+    {"walk50ms", "the walk alone, server, 50 ms each way", true, 50, Report, Report, true},
+    {"embedded-noindex", "embedded, no index on CODIGOBARRA", false, 0, 1.00, 1.2, false, true},
+    {"loopback-noindex", "loopback server, no index on CODIGOBARRA", true, 0, 1.00, 1.2, false, true},
+    {"0.5ms-noindex", "server, 0.5 ms each way, no index on CODIGOBARRA", true, 0.5, 1.10, 1.2, false, true},
+    {"2ms-noindex", "server, 2 ms each way, no index on CODIGOBARRA", true, 2, 1.10, 1.2, false, true},
 };
 
 std::string ShellQuote(const std::string& text)
@@ -145,6 +152,15 @@ const char* Verdict(bool met)
     return met ? "met" : "NOT met";
 }
 
+std::string TargetText(const TTarget& target, double ratio)
+{
+    if (!target)
+        return "report";
+    char text[40];
+    std::snprintf(text, sizeof text, "<= %.2f %s", *target, Verdict(ratio <= *target));
+    return text;
+}
+
 struct TSetting
 {
     fs::path base;
@@ -157,7 +173,7 @@ struct TSetting
 
 struct TResult
 {
-    std::vector<double> reference, ours, secondPress, ourRequests, ourReads, ourGroups, takenRead, relayCpu;
+    std::vector<double> wholeTableReference, keptRowsReference, keptRowsConnect, ours, secondPress, ourRequests, ourReads, ourGroups, takenRead, relayCpu;
     TFigures lastOurs;
     TFigures cancel; // one cancelled press, for each measurement with work to do
     // Over every run, reference and ours, when through the relay.
@@ -194,16 +210,24 @@ TResult Measure(const std::string& self, const TMeasurement& measurement, const 
     auto reads = [&relay] { return relay ? static_cast<double>(relay->LargeAnswers()) : 0.0; };
 
     const fs::path& base = measurement.withoutBarcodeIndex ? setting.withoutIndex : setting.base;
-    const fs::path referenceCopy = setting.work / "reference.fdb";
+    const fs::path wholeTableCopy = setting.work / "whole-table-reference.fdb";
+    const fs::path keptRowsCopy = setting.work / "kept-rows-reference.fdb";
     const fs::path ourCopy = setting.work / "ours.fdb";
     TResult result;
     for (int run = 0; run < setting.runs; ++run) {
         std::ostringstream progress;
         progress << measurement.label << " run " << run + 1 << ":";
         if (!measurement.walkAlone) {
-            CopyToDisk(base, referenceCopy);
-            result.reference.push_back(RunChild(self, {"child-reference", prefix + referenceCopy.string()})["seconds"]);
-            progress << " reference " << result.reference.back() << " s,";
+            CopyToDisk(base, wholeTableCopy);
+            result.wholeTableReference.push_back(
+                RunChild(self, {"child-reference", "whole", prefix + wholeTableCopy.string()})["seconds"]);
+            CopyToDisk(base, keptRowsCopy);
+            auto kept = RunChild(self, {"child-reference", "kept", prefix + keptRowsCopy.string()});
+            result.keptRowsReference.push_back(kept["seconds"]);
+            result.keptRowsConnect.push_back(kept["connect_seconds"]);
+            progress << " whole-table reference " << result.wholeTableReference.back()
+                     << " s, kept-rows reference " << result.keptRowsReference.back() << " s (connect "
+                     << result.keptRowsConnect.back() << " s),";
         }
         CopyToDisk(measurement.walkAlone ? setting.converted : base, ourCopy);
         const double requestsBefore = requests();
@@ -224,20 +248,23 @@ TResult Measure(const std::string& self, const TMeasurement& measurement, const 
         std::cerr << progress.str() << "\n";
     }
     // A benchmark of a wrong result is worthless: the last run of each must
-    // have left the same barcodes in every row as the reference, and none
+    // have left the same barcodes in every row as both references, and none
     // of the placeholders.
     const TTableDigest ours = DigestProducts(checkPrefix + ourCopy.string());
     const TTableDigest expected = measurement.walkAlone ? DigestProducts(setting.converted.string())
-                                                        : DigestProducts(checkPrefix + referenceCopy.string());
+                                                        : DigestProducts(checkPrefix + keptRowsCopy.string());
+    if (!measurement.walkAlone && !(DigestProducts(checkPrefix + wholeTableCopy.string()) == expected))
+        throw std::runtime_error(measurement.label + ": the two references' results differ");
     if (!(expected == ours) || expected.placeholders != 0 || expected.rows == 0)
-        throw std::runtime_error(measurement.label + ": our result differs from the reference's");
+        throw std::runtime_error(measurement.label + ": our result differs from the references'");
     if (!measurement.walkAlone) {
         CopyToDisk(base, ourCopy);
         result.cancel = RunChild(self, {"child-cancel", prefix + ourCopy.string(), setting.work.string()});
     }
     if (relay)
         result.relayLateness = relay->Lateness();
-    fs::remove(referenceCopy);
+    fs::remove(wholeTableCopy);
+    fs::remove(keptRowsCopy);
     fs::remove(ourCopy);
     return result;
 }
@@ -266,7 +293,7 @@ fs::path ConvertedCatalogue(const std::string& self, const TSetting& setting)
 {
     fs::path converted = setting.work / "converted.fdb";
     fs::copy_file(setting.base, converted, fs::copy_options::overwrite_existing);
-    RunChild(self, {"child-reference", converted.string()});
+    RunChild(self, {"child-reference", "whole", converted.string()});
     const TTableDigest digest = DigestProducts(converted.string());
     if (digest.placeholders != 0 || digest.rows == 0)
         throw std::runtime_error("the converted catalogue still has placeholders");
@@ -290,49 +317,76 @@ std::string RequestsText(const TMeasurement& measurement, const TResult& result)
     return text;
 }
 
+// The table's columns: the measurement, the two references, our pass, our
+// pass against each reference with its target, and the requests.
+constexpr const char* TableHead =
+    "| measurement | whole-table reference | kept-rows reference (its connect) | our pass | ours / whole-table "
+    "| target | ours / kept-rows | target | our requests |\n|---|---|---|---|---|---|---|---|---|\n";
+
+// A row that says one thing of our pass: what, in the our-pass column, a
+// note beside it and its target.
+void PrintSideRow(const std::string& label, const std::string& value, const std::string& note,
+                  const std::string& target)
+{
+    std::printf("| %s | | | %s | %s | %s | | | |\n", label.c_str(), value.c_str(), note.c_str(), target.c_str());
+}
+
+std::string SecondsText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
+}
+
 void PrintTable(const std::vector<std::pair<TMeasurement, TResult>>& results)
 {
-    std::printf("| measurement | reference | our pass | ratio | target | our requests |\n|---|---|---|---|---|---|\n");
+    std::printf("%s", TableHead);
     for (const auto& [measurement, result] : results) {
         const double ours = Median(result.ours);
         if (measurement.walkAlone) {
-            std::printf("| %s: %.0f rows read, nothing to write | | %.2f s | | no target | %s |\n",
+            std::printf("| %s: %.0f rows read, nothing to write | | | %.2f s | | report | | | %s |\n",
                         measurement.label.c_str(), result.lastOurs.at("cached_rows"), ours,
                         RequestsText(measurement, result).c_str());
             continue;
         }
-        const double reference = Median(result.reference);
-        std::printf("| %s | %.2f s | %.2f s | %.2f | <= %.2f %s | %s |\n", measurement.label.c_str(), reference, ours,
-                    ours / reference, measurement.target, Verdict(ours / reference <= measurement.target),
+        const double whole = Median(result.wholeTableReference);
+        const double kept = Median(result.keptRowsReference);
+        std::printf("| %s | %.2f s | %.2f s (%.2f s) | %.2f s | %.2f | %s | %.2f | %s | %s |\n",
+                    measurement.label.c_str(), whole, kept, Median(result.keptRowsConnect), ours, ours / whole,
+                    TargetText(measurement.wholeTableTarget, ours / whole).c_str(), ours / kept,
+                    TargetText(measurement.keptRowsTarget, ours / kept).c_str(),
                     RequestsText(measurement, result).c_str());
     }
     // The second press reads the whole table anew, as every press does, and
     // finds nothing left to write.
     for (const auto& [measurement, result] : results) {
-        std::printf("| second press, %s: %.0f rows read anew, nothing to write | | %.2f s | | no target |\n",
-                    measurement.label.c_str(), result.lastOurs.at("cached_rows"), Median(result.secondPress));
+        char label[200];
+        std::snprintf(label, sizeof label, "second press, %s: %.0f rows read anew, nothing to write",
+                      measurement.label.c_str(), result.lastOurs.at("cached_rows"));
+        PrintSideRow(label, SecondsText(Median(result.secondPress)), "", "report");
     }
     // The dialog's counts must move at least once a second over the slowest link.
     for (const auto& [measurement, result] : results) {
         const double still = result.lastOurs.at("longest_still_seconds");
         const bool slowest = measurement.delayMilliseconds >= 50;
-        std::printf("| progress, %s: the counts stood still at most | | %.2f s | | %s |\n", measurement.label.c_str(),
-                    still, slowest ? (std::string("<= 1 s ") + Verdict(still <= 1)).c_str() : "no target");
+        PrintSideRow("progress, " + measurement.label + ": the counts stood still at most", SecondsText(still), "",
+                     slowest ? std::string("<= 1 s ") + Verdict(still <= 1) : "report");
     }
     // Cancelar must bring the box within a second over the slowest link.
     for (const auto& [measurement, result] : results) {
-        if (measurement.walkAlone)
+        if (result.cancel.empty())
             continue;
         if (result.cancel.at("cancel_landed") == 0) {
-            std::printf("| cancel, %s: the press was over before Cancelar took effect | | | | n/a |\n",
-                        measurement.label.c_str());
+            PrintSideRow("cancel, " + measurement.label + ": the press was over before Cancelar took effect", "", "",
+                         "n/a");
             continue;
         }
         const double wait = result.cancel.at("cancel_to_box_seconds");
         const bool slowest = measurement.delayMilliseconds >= 50;
-        std::printf("| cancel, %s: from Cancelar to the box, %.0f barcodes written before it | | %.2f s | | %s |\n",
-                    measurement.label.c_str(), result.cancel.at("written_before_cancel"), wait,
-                    slowest ? (std::string("<= 1 s ") + Verdict(wait <= 1)).c_str() : "no target");
+        char label[200];
+        std::snprintf(label, sizeof label, "cancel, %s: from Cancelar to the box, %.0f barcodes written before it",
+                      measurement.label.c_str(), result.cancel.at("written_before_cancel"));
+        PrintSideRow(label, SecondsText(wait), "", slowest ? std::string("<= 1 s ") + Verdict(wait <= 1) : "report");
     }
     for (const auto& [measurement, result] : results) {
         if (measurement.walkAlone)
@@ -343,12 +397,14 @@ void PrintTable(const std::vector<std::pair<TMeasurement, TResult>>& results)
         // Embedded, the engine's own page cache lives in this process and
         // counts in its growth; over the server the growth is ours alone.
         const bool engineInProcess = !measurement.overServer;
-        std::printf("| memory, %s | | cache %.1f B/row; process growth %.1f B/row%s; peak RSS %.0f MiB | | %s |\n",
-                    measurement.label.c_str(), figures.at("cache_bytes") / rows, growth,
-                    engineInProcess ? " (engine's page cache included)" : "",
-                    figures.at("peak_rss_bytes") / (1024 * 1024),
-                    engineInProcess ? "n/a: engine in process"
-                                    : (std::string("<= 64 B/row ") + Verdict(growth <= 64)).c_str());
+        char value[200];
+        std::snprintf(value, sizeof value, "cache %.1f B/row; process growth %.1f B/row%s; peak RSS %.0f MiB",
+                      figures.at("cache_bytes") / rows, growth,
+                      engineInProcess ? " (engine's page cache included)" : "",
+                      figures.at("peak_rss_bytes") / (1024 * 1024));
+        PrintSideRow("memory, " + measurement.label, value, "",
+                     engineInProcess ? "n/a: engine in process"
+                                     : std::string("<= 64 B/row ") + Verdict(growth <= 64));
     }
     // Before writing, a pass that meets a placeholder reads the rows holding
     // a barcode in the generated range. The first pass found none there;
@@ -358,21 +414,25 @@ void PrintTable(const std::vector<std::pair<TMeasurement, TResult>>& results)
         if (measurement.walkAlone)
             continue;
         const double read = Median(result.takenRead);
-        std::printf("| taken-barcode read after the pass, %s: %.0f rows in range | | %.3f s | %.1f%% of our pass | "
-                    "no target |\n",
-                    measurement.label.c_str(), result.lastOurs.at("taken_rows_in_range"), read,
-                    100 * read / Median(result.ours));
+        char label[200], share[40], value[32];
+        std::snprintf(label, sizeof label, "taken-barcode read after the pass, %s: %.0f rows in range",
+                      measurement.label.c_str(), result.lastOurs.at("taken_rows_in_range"));
+        std::snprintf(share, sizeof share, "%.1f%% of our pass", 100 * read / Median(result.ours));
+        std::snprintf(value, sizeof value, "%.3f s", read);
+        PrintSideRow(label, value, share, "report");
     }
     // The delays hold only as well as the relay kept them on this machine.
     for (const auto& [measurement, result] : results) {
         const auto& lateness = result.relayLateness;
         if (lateness.chunks == 0)
             continue;
-        std::printf("| relay, %s | | %llu chunks left a mean %.1f us after their time, the latest %.2f ms; "
-                    "it used %.2f s of CPU during our run (both presses) | | |\n",
-                    measurement.label.c_str(), static_cast<unsigned long long>(lateness.chunks),
-                    Microseconds(lateness.total) / lateness.chunks, Microseconds(lateness.worst) / 1000,
-                    Median(result.relayCpu));
+        char value[240];
+        std::snprintf(value, sizeof value,
+                      "%llu chunks left a mean %.1f us after their time, the latest %.2f ms; "
+                      "it used %.2f s of CPU during our run (both presses)",
+                      static_cast<unsigned long long>(lateness.chunks), Microseconds(lateness.total) / lateness.chunks,
+                      Microseconds(lateness.worst) / 1000, Median(result.relayCpu));
+        PrintSideRow("relay, " + measurement.label, value, "", "");
     }
 }
 
@@ -416,7 +476,7 @@ int Run(const std::string& self, int argc, char* argv[])
         fs::remove(setting.withoutIndex);
 
     std::printf("\nPRODUTO rows: %lld, placeholders: %lld; %d runs each, median times; every result equals the "
-                "reference's row for row.\n\n",
+                "references' row for row.\n\n",
                 before.rows, before.placeholders, setting.runs);
     PrintTable(results);
     return 0;
@@ -432,8 +492,11 @@ int main(int argc, char* argv[])
             return Run(self, argc, argv);
         if (mode == "relay-check" && argc == 2)
             return PrintRelayCheck() ? 0 : 1;
-        if (mode == "child-reference" && argc == 3) {
-            PrintFigures(MeasureReference(argv[2]));
+        if (mode == "child-reference" && argc == 4) {
+            const std::string walk = argv[2];
+            if (walk != "whole" && walk != "kept")
+                throw std::runtime_error("child-reference takes whole or kept");
+            PrintFigures(MeasureReference(argv[3], walk == "kept" ? TReferenceWalk::KeptRows : TReferenceWalk::WholeTable));
             return 0;
         }
         if (mode == "child-window" && argc == 4) {

@@ -95,11 +95,11 @@ double PeakResidentBytes()
     return StatusKilobytes("VmHWM") * 1024;
 }
 
-TFigures MeasureReference(const std::string& connectionName)
+TFigures MeasureReference(const std::string& connectionName, TReferenceWalk walk)
 {
     const auto start = std::chrono::steady_clock::now();
-    RunReferencePass(connectionName);
-    return {{"seconds", Seconds(std::chrono::steady_clock::now() - start)}};
+    const auto attach = RunReferencePass(connectionName, walk);
+    return {{"seconds", Seconds(std::chrono::steady_clock::now() - start)}, {"connect_seconds", Seconds(attach)}};
 }
 
 namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Reference.h"
+
 #include <map>
 #include <string>
 
@@ -7,8 +9,9 @@
 // and its memory figures are its own. Results come back as key=value lines.
 using TFigures = std::map<std::string, double>;
 
-// In the child: the reference block on a database.
-TFigures MeasureReference(const std::string& connectionName);
+// In the child: the reference block on a database, its attach included
+// (seconds) and apart (connect_seconds).
+TFigures MeasureReference(const std::string& connectionName, TReferenceWalk walk);
 // In the child: two presses of Ok through the real window, the settings
 // file in workFolder naming the database.
 TFigures MeasureWindowPass(const std::string& connectionName, const std::string& workFolder);
