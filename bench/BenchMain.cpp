@@ -236,6 +236,21 @@ const char* ScenarioText(TScenario scenario)
     return "";
 }
 
+// Files made for one run of the benchmark, gone when it ends, failed or not.
+struct TRemovedAtEnd
+{
+    std::vector<fs::path> files;
+    TRemovedAtEnd() = default;
+    TRemovedAtEnd(const TRemovedAtEnd&) = delete;
+    TRemovedAtEnd& operator=(const TRemovedAtEnd&) = delete;
+    ~TRemovedAtEnd()
+    {
+        std::error_code ignored;
+        for (const auto& file : files)
+            fs::remove(file, ignored);
+    }
+};
+
 struct TSetting
 {
     fs::path base;
@@ -530,7 +545,7 @@ int Run(const std::string& self, int argc, char* argv[])
     // Each scenario's catalogue, made when first needed and kept, and its
     // index-less copy for this run alone.
     std::map<TScenario, TTableDigest> before;
-    std::vector<fs::path> withoutIndex;
+    TRemovedAtEnd withoutIndex;
     for (const auto& measurement : chosen) {
         const std::pair key{measurement.scenario, measurement.withoutBarcodeIndex};
         if (setting.catalogues.contains(key))
@@ -540,9 +555,9 @@ int Run(const std::string& self, int argc, char* argv[])
             before[measurement.scenario] = DigestProducts(catalogue.string());
         if (measurement.withoutBarcodeIndex) {
             const fs::path copy = setting.work / ("without-index-" + catalogue.filename().string());
+            withoutIndex.files.push_back(copy);
             fs::copy_file(catalogue, copy, fs::copy_options::overwrite_existing);
             DeactivateIndex(copy.string(), BarcodeIndex);
-            withoutIndex.push_back(copy);
             catalogue = copy;
         }
         setting.catalogues[key] = catalogue;
@@ -551,8 +566,6 @@ int Run(const std::string& self, int argc, char* argv[])
     std::vector<std::pair<TMeasurement, TResult>> results;
     for (const auto& measurement : chosen)
         results.emplace_back(measurement, Measure(self, measurement, setting));
-    for (const auto& copy : withoutIndex)
-        fs::remove(copy);
 
     std::printf("\nPRODUTO rows and placeholders:");
     for (const auto& [scenario, digest] : before)
