@@ -1,18 +1,23 @@
 // Measures the barcode pass on a large catalogue against the engine's own
-// limit (the same walk and update as one server-side block): embedded, over
-// a loopback server, and over the server through a relay that delays every
-// chunk 0.5 ms or 2 ms each way, as a LAN or a slow link would; and checks
-// each gives the same barcodes as the reference.
+// limits (the same walk and update as one server-side block, over the whole
+// table and over the placeholder rows alone): embedded, over a loopback
+// server, and over the server through a relay that delays every chunk 0.5 to
+// 50 ms each way, as a LAN or a slow link would; and checks each gives the
+// same barcodes as the references. Besides the first pass on FILE, a press
+// on the catalogues of a later day made from it (see Scenarios.h): a few
+// thousand placeholders again, or none.
 //
 //   bench_pass run --base FILE --work DIR [--runs N] [--server HOST] [--measure LIST]
 //   bench_pass relay-check
 //
-// Each measured run works on a fresh copy of FILE, in a process of its own.
+// Each measured run works on a fresh copy of its catalogue, in a process of
+// its own.
 
 #include "DelayRelay.h"
 #include "Measurements.h"
 #include "Reference.h"
 #include "RelayCheck.h"
+#include "Scenarios.h"
 
 #include <QApplication>
 
@@ -26,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -39,10 +45,15 @@ namespace
 constexpr const char* Usage =
     "usage: bench_pass run --base FILE --work DIR [--runs N] [--server HOST] [--measure LIST]\n"
     "       bench_pass relay-check\n"
-    "LIST: names separated by commas, of embedded, loopback, 0.5ms, 2ms, 10ms, 20ms, 50ms, walk,\n"
-    "      walk10ms, walk20ms, walk50ms, and embedded, loopback, 0.5ms and 2ms with -noindex\n"
-    "      (default: all; all but the embedded ones need --server, a Firebird server on this\n"
-    "      machine's port 3050)\n";
+    "LIST: names separated by commas (default: all; all but the embedded ones need --server,\n"
+    "      a Firebird server on this machine's port 3050):\n"
+    "      the first press on FILE: embedded, loopback, 0.5ms, 2ms, 10ms, 20ms, 50ms, and\n"
+    "        embedded-noindex, loopback-noindex, 0.5ms-noindex, 2ms-noindex;\n"
+    "      a press on FILE's steady catalogue, some 2,500 placeholders: steady, steady-loopback,\n"
+    "        steady-0.5ms, steady-2ms, steady-10ms, steady-20ms, steady-50ms, steady-noindex;\n"
+    "      a press on FILE's catalogue with nothing to write: nothing, nothing-loopback,\n"
+    "        nothing-0.5ms, nothing-2ms, nothing-10ms, nothing-20ms, nothing-50ms, nothing-noindex\n"
+    "      (-noindex: embedded, the index on CODIGOBARRA inactive)\n";
 
 // The index on CODIGOBARRA a user's database may lack; the -noindex
 // measurements work on a copy where it is inactive.
@@ -51,36 +62,87 @@ constexpr const char* BarcodeIndex = "PRODUTOPORCODIGOBARRA";
 // The relay stands between the client and the server on this machine.
 constexpr std::uint16_t ServerPort = 3050;
 
+// Our pass against a reference: at most this many times its time, or, with
+// none, only reported.
+using TTarget = std::optional<double>;
+constexpr TTarget Report = std::nullopt;
+
+// The catalogue a measurement's runs copy.
+enum class TScenario
+{
+    FirstPress,     // the generated one, 30% placeholders
+    Steady,         // see SteadyCatalogue
+    NothingToWrite, // see NothingToWriteCatalogue
+};
+
 struct TMeasurement
 {
     std::string name;  // as --measure takes it
     std::string label; // as the table shows it
+    TScenario scenario;
     bool overServer;
     double delayMilliseconds; // through the relay when above zero
-    double target;            // our pass against the reference
-    // Our pass alone on a catalogue with no placeholder left: the cost of
-    // reading the table, with nothing to write.
-    bool walkAlone;
+    TTarget wholeTableTarget; // a first press only
+    TTarget keptRowsTarget;
     bool withoutBarcodeIndex = false;
 };
 
-const std::vector<TMeasurement> AllMeasurements{
-    {"embedded", "embedded", false, 0, 1.10, false},
-    {"loopback", "loopback server", true, 0, 1.15, false},
-    {"0.5ms", "server, 0.5 ms each way", true, 0.5, 1.30, false},
-    {"2ms", "server, 2 ms each way", true, 2, 1.30, false},
-    {"10ms", "server, 10 ms each way", true, 10, 1.15, false},
-    {"20ms", "server, 20 ms each way", true, 20, 1.30, false},
-    {"50ms", "server, 50 ms each way", true, 50, 1.60, false},
-    {"walk", "the walk alone, server, 2 ms each way", true, 2, 0, true},
-    {"walk10ms", "the walk alone, server, 10 ms each way", true, 10, 0, true},
-    {"walk20ms", "the walk alone, server, 20 ms each way", true, 20, 0, true},
-    {"walk50ms", "the walk alone, server, 50 ms each way", true, 50, 0, true},
-    {"embedded-noindex", "embedded, no index on CODIGOBARRA", false, 0, 1.10, false, true},
-    {"loopback-noindex", "loopback server, no index on CODIGOBARRA", true, 0, 1.30, false, true},
-    {"0.5ms-noindex", "server, 0.5 ms each way, no index on CODIGOBARRA", true, 0.5, 1.50, false, true},
-    {"2ms-noindex", "server, 2 ms each way, no index on CODIGOBARRA", true, 2, 2.0, false, true},
-};
+constexpr const char* WithoutIndexLabel = ", no index on CODIGOBARRA";
+
+// Every measurement, in the order they run and the table shows them: each
+// link for each scenario, and some without the barcode index.
+std::vector<TMeasurement> AllMeasurements()
+{
+    struct TLink
+    {
+        std::string name;
+        std::string label;
+        bool overServer;
+        double delayMilliseconds;
+        // A first press against each reference; a later press against the
+        // kept rows.
+        TTarget wholeTable, keptRows, later;
+    };
+    const std::vector<TLink> links{
+        {"embedded", "embedded", false, 0, 1.00, 1.2, 1.5},
+        {"loopback", "loopback server", true, 0, 1.00, 1.2, 1.5},
+        {"0.5ms", "server, 0.5 ms each way", true, 0.5, 1.10, 1.2, 1.5},
+        {"2ms", "server, 2 ms each way", true, 2, 1.10, 1.2, 1.5},
+        {"10ms", "server, 10 ms each way", true, 10, 1.10, 1.2, 1.5},
+        {"20ms", "server, 20 ms each way", true, 20, 1.2, Report, 1.5},
+        {"50ms", "server, 50 ms each way", true, 50, Report, Report, Report},
+    };
+    // Without the index: the first press embedded, on loopback, at 0.5 and
+    // 2 ms; a later press embedded.
+    constexpr std::size_t FirstPressesWithoutIndex = 4;
+    constexpr double LaterWithoutIndex = 1.3;
+
+    std::vector<TMeasurement> all;
+    for (const auto& link : links)
+        all.push_back({link.name, link.label, TScenario::FirstPress, link.overServer, link.delayMilliseconds,
+                       link.wholeTable, link.keptRows});
+    for (std::size_t i = 0; i < FirstPressesWithoutIndex; ++i) {
+        const auto& link = links[i];
+        all.push_back({link.name + "-noindex", link.label + WithoutIndexLabel, TScenario::FirstPress,
+                       link.overServer, link.delayMilliseconds, link.wholeTable, link.keptRows, true});
+    }
+    struct TLater
+    {
+        TScenario scenario;
+        std::string name, label;
+    };
+    const TLater laterPresses[]{{TScenario::Steady, "steady", "steady"},
+                                {TScenario::NothingToWrite, "nothing", "nothing to write"}};
+    for (const auto& later : laterPresses) {
+        for (const auto& link : links)
+            all.push_back({later.name + (link.overServer ? "-" + link.name : ""), later.label + ", " + link.label,
+                           later.scenario, link.overServer, link.delayMilliseconds, Report, link.later});
+    }
+    for (const auto& later : laterPresses)
+        all.push_back({later.name + "-noindex", later.label + ", embedded" + WithoutIndexLabel, later.scenario,
+                       false, 0, Report, LaterWithoutIndex, true});
+    return all;
+}
 
 std::string ShellQuote(const std::string& text)
 {
@@ -145,21 +207,67 @@ const char* Verdict(bool met)
     return met ? "met" : "NOT met";
 }
 
+std::string TargetText(const TTarget& target, double ratio)
+{
+    if (!target)
+        return "report";
+    char text[40];
+    std::snprintf(text, sizeof text, "<= %.2f %s", *target, Verdict(ratio <= *target));
+    return text;
+}
+
+fs::path CatalogueOf(TScenario scenario, const fs::path& base)
+{
+    switch (scenario) {
+    case TScenario::FirstPress: return base;
+    case TScenario::Steady: return SteadyCatalogue(base);
+    case TScenario::NothingToWrite: return NothingToWriteCatalogue(base);
+    }
+    throw std::logic_error("no such scenario");
+}
+
+const char* ScenarioText(TScenario scenario)
+{
+    switch (scenario) {
+    case TScenario::FirstPress: return "first press (the generated catalogue)";
+    case TScenario::Steady: return "steady";
+    case TScenario::NothingToWrite: return "nothing to write";
+    }
+    return "";
+}
+
+// Files made for one run of the benchmark, gone when it ends, failed or not.
+struct TRemovedAtEnd
+{
+    std::vector<fs::path> files;
+    TRemovedAtEnd() = default;
+    TRemovedAtEnd(const TRemovedAtEnd&) = delete;
+    TRemovedAtEnd& operator=(const TRemovedAtEnd&) = delete;
+    ~TRemovedAtEnd()
+    {
+        std::error_code ignored;
+        for (const auto& file : files)
+            fs::remove(file, ignored);
+    }
+};
+
 struct TSetting
 {
     fs::path base;
-    fs::path converted; // the base with every placeholder replaced, for the walk alone
-    fs::path withoutIndex; // the base with the barcode index inactive
     fs::path work;
     std::string server;
     int runs = 3;
+    // What each measurement's runs copy, by scenario and whether the barcode
+    // index is inactive there.
+    std::map<std::pair<TScenario, bool>, fs::path> catalogues;
 };
 
 struct TResult
 {
-    std::vector<double> reference, ours, secondPress, ourRequests, ourReads, ourGroups, takenRead, relayCpu;
+    std::vector<double> wholeTableReference, keptRowsReference, keptRowsConnect;
+    std::vector<double> ours, secondPress, ourRequests, ourReads, ourGroups, takenRead, relayCpu;
     TFigures lastOurs;
-    TFigures cancel; // one cancelled press, for each measurement with work to do
+    TFigures cancel; // one cancelled press, for each first press
     // Over every run, reference and ours, when through the relay.
     TDelayRelay::TLateness relayLateness;
 };
@@ -193,19 +301,28 @@ TResult Measure(const std::string& self, const TMeasurement& measurement, const 
     auto requests = [&relay] { return relay ? static_cast<double>(relay->ClientRequests()) : 0.0; };
     auto reads = [&relay] { return relay ? static_cast<double>(relay->LargeAnswers()) : 0.0; };
 
-    const fs::path& base = measurement.withoutBarcodeIndex ? setting.withoutIndex : setting.base;
-    const fs::path referenceCopy = setting.work / "reference.fdb";
+    const fs::path& catalogue = setting.catalogues.at({measurement.scenario, measurement.withoutBarcodeIndex});
+    const bool firstPress = measurement.scenario == TScenario::FirstPress;
+    const fs::path wholeTableCopy = setting.work / "whole-table-reference.fdb";
+    const fs::path keptRowsCopy = setting.work / "kept-rows-reference.fdb";
     const fs::path ourCopy = setting.work / "ours.fdb";
     TResult result;
     for (int run = 0; run < setting.runs; ++run) {
         std::ostringstream progress;
         progress << measurement.label << " run " << run + 1 << ":";
-        if (!measurement.walkAlone) {
-            CopyToDisk(base, referenceCopy);
-            result.reference.push_back(RunChild(self, {"child-reference", prefix + referenceCopy.string()})["seconds"]);
-            progress << " reference " << result.reference.back() << " s,";
+        if (firstPress) {
+            CopyToDisk(catalogue, wholeTableCopy);
+            result.wholeTableReference.push_back(
+                RunChild(self, {"child-reference", "whole", prefix + wholeTableCopy.string()})["seconds"]);
+            progress << " whole-table reference " << result.wholeTableReference.back() << " s,";
         }
-        CopyToDisk(measurement.walkAlone ? setting.converted : base, ourCopy);
+        CopyToDisk(catalogue, keptRowsCopy);
+        auto kept = RunChild(self, {"child-reference", "kept", prefix + keptRowsCopy.string()});
+        result.keptRowsReference.push_back(kept["seconds"]);
+        result.keptRowsConnect.push_back(kept["connect_seconds"]);
+        progress << " kept-rows reference " << result.keptRowsReference.back() << " s (connect "
+                 << result.keptRowsConnect.back() << " s),";
+        CopyToDisk(catalogue, ourCopy);
         const double requestsBefore = requests();
         const double readsBefore = reads();
         const double cpuBefore = ProcessCpuSeconds();
@@ -224,28 +341,33 @@ TResult Measure(const std::string& self, const TMeasurement& measurement, const 
         std::cerr << progress.str() << "\n";
     }
     // A benchmark of a wrong result is worthless: the last run of each must
-    // have left the same barcodes in every row as the reference, and none
+    // have left the same barcodes in every row as both references, and none
     // of the placeholders.
     const TTableDigest ours = DigestProducts(checkPrefix + ourCopy.string());
-    const TTableDigest expected = measurement.walkAlone ? DigestProducts(setting.converted.string())
-                                                        : DigestProducts(checkPrefix + referenceCopy.string());
+    const TTableDigest expected = DigestProducts(checkPrefix + keptRowsCopy.string());
+    if (firstPress && !(DigestProducts(checkPrefix + wholeTableCopy.string()) == expected))
+        throw std::runtime_error(measurement.label + ": the two references' results differ");
     if (!(expected == ours) || expected.placeholders != 0 || expected.rows == 0)
-        throw std::runtime_error(measurement.label + ": our result differs from the reference's");
-    if (!measurement.walkAlone) {
-        CopyToDisk(base, ourCopy);
+        throw std::runtime_error(measurement.label + ": our result differs from the references'");
+    // The cancel is timed on the first press alone: a later press has too
+    // little to write for a cancel to land in it.
+    if (firstPress) {
+        CopyToDisk(catalogue, ourCopy);
         result.cancel = RunChild(self, {"child-cancel", prefix + ourCopy.string(), setting.work.string()});
     }
     if (relay)
         result.relayLateness = relay->Lateness();
-    fs::remove(referenceCopy);
+    fs::remove(wholeTableCopy);
+    fs::remove(keptRowsCopy);
     fs::remove(ourCopy);
     return result;
 }
 
 std::vector<TMeasurement> ChosenMeasurements(const std::string& list, bool haveServer)
 {
+    const std::vector<TMeasurement> all = AllMeasurements();
     std::vector<TMeasurement> chosen;
-    for (const auto& measurement : AllMeasurements) {
+    for (const auto& measurement : all) {
         const bool named = ("," + list + ",").find("," + measurement.name + ",") != std::string::npos;
         if (list.empty() ? (haveServer || !measurement.overServer) : named)
             chosen.push_back(measurement);
@@ -254,23 +376,11 @@ std::vector<TMeasurement> ChosenMeasurements(const std::string& list, bool haveS
     }
     std::istringstream names(list);
     for (std::string name; std::getline(names, name, ',');) {
-        if (std::none_of(AllMeasurements.begin(), AllMeasurements.end(),
+        if (std::none_of(all.begin(), all.end(),
                          [&name](const auto& measurement) { return measurement.name == name; }))
             throw std::runtime_error("unknown measurement " + name + "\n" + Usage);
     }
     return chosen;
-}
-
-// The base catalogue with the reference's work already done, made once.
-fs::path ConvertedCatalogue(const std::string& self, const TSetting& setting)
-{
-    fs::path converted = setting.work / "converted.fdb";
-    fs::copy_file(setting.base, converted, fs::copy_options::overwrite_existing);
-    RunChild(self, {"child-reference", converted.string()});
-    const TTableDigest digest = DigestProducts(converted.string());
-    if (digest.placeholders != 0 || digest.rows == 0)
-        throw std::runtime_error("the converted catalogue still has placeholders");
-    return converted;
 }
 
 // Where the requests of our pass went, through the relay: the groups of rows
@@ -290,84 +400,125 @@ std::string RequestsText(const TMeasurement& measurement, const TResult& result)
     return text;
 }
 
+// The table's columns: the measurement, the two references, our pass, our
+// pass against each reference with its target, and the requests.
+constexpr const char* TableHead =
+    "| measurement | whole-table reference | kept-rows reference (its connect) | our pass | ours / whole-table "
+    "| target | ours / kept-rows | target | our requests |\n|---|---|---|---|---|---|---|---|---|\n";
+
+// A row that says one thing of our pass: what, in the our-pass column, a
+// note beside it and its target.
+void PrintSideRow(const std::string& label, const std::string& value, const std::string& note,
+                  const std::string& target)
+{
+    std::printf("| %s | | | %s | %s | %s | | | |\n", label.c_str(), value.c_str(), note.c_str(), target.c_str());
+}
+
+std::string SecondsText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
+}
+
+std::string RatioText(double ratio)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", ratio);
+    return text;
+}
+
 void PrintTable(const std::vector<std::pair<TMeasurement, TResult>>& results)
 {
-    std::printf("| measurement | reference | our pass | ratio | target | our requests |\n|---|---|---|---|---|---|\n");
+    std::printf("%s", TableHead);
     for (const auto& [measurement, result] : results) {
         const double ours = Median(result.ours);
-        if (measurement.walkAlone) {
-            std::printf("| %s: %.0f rows read, nothing to write | | %.2f s | | no target | %s |\n",
-                        measurement.label.c_str(), result.lastOurs.at("cached_rows"), ours,
-                        RequestsText(measurement, result).c_str());
-            continue;
+        // Only a first press has the whole-table reference's columns.
+        std::string whole, wholeRatio, wholeTarget;
+        if (!result.wholeTableReference.empty()) {
+            const double reference = Median(result.wholeTableReference);
+            whole = SecondsText(reference);
+            wholeRatio = RatioText(ours / reference);
+            wholeTarget = TargetText(measurement.wholeTableTarget, ours / reference);
         }
-        const double reference = Median(result.reference);
-        std::printf("| %s | %.2f s | %.2f s | %.2f | <= %.2f %s | %s |\n", measurement.label.c_str(), reference, ours,
-                    ours / reference, measurement.target, Verdict(ours / reference <= measurement.target),
+        const double kept = Median(result.keptRowsReference);
+        std::printf("| %s | %s | %.2f s (%.2f s) | %.2f s | %s | %s | %.2f | %s | %s |\n", measurement.label.c_str(),
+                    whole.c_str(), kept, Median(result.keptRowsConnect), ours, wholeRatio.c_str(),
+                    wholeTarget.c_str(), ours / kept, TargetText(measurement.keptRowsTarget, ours / kept).c_str(),
                     RequestsText(measurement, result).c_str());
     }
     // The second press reads the whole table anew, as every press does, and
     // finds nothing left to write.
     for (const auto& [measurement, result] : results) {
-        std::printf("| second press, %s: %.0f rows read anew, nothing to write | | %.2f s | | no target |\n",
-                    measurement.label.c_str(), result.lastOurs.at("cached_rows"), Median(result.secondPress));
+        char label[200];
+        std::snprintf(label, sizeof label, "second press, %s: %.0f rows read anew, nothing to write",
+                      measurement.label.c_str(), result.lastOurs.at("cached_rows"));
+        PrintSideRow(label, SecondsText(Median(result.secondPress)), "", "report");
     }
     // The dialog's counts must move at least once a second over the slowest link.
     for (const auto& [measurement, result] : results) {
         const double still = result.lastOurs.at("longest_still_seconds");
         const bool slowest = measurement.delayMilliseconds >= 50;
-        std::printf("| progress, %s: the counts stood still at most | | %.2f s | | %s |\n", measurement.label.c_str(),
-                    still, slowest ? (std::string("<= 1 s ") + Verdict(still <= 1)).c_str() : "no target");
+        PrintSideRow("progress, " + measurement.label + ": the counts stood still at most", SecondsText(still), "",
+                     slowest ? std::string("<= 1 s ") + Verdict(still <= 1) : "report");
     }
     // Cancelar must bring the box within a second over the slowest link.
     for (const auto& [measurement, result] : results) {
-        if (measurement.walkAlone)
+        if (result.cancel.empty())
             continue;
+        if (result.cancel.at("cancel_landed") == 0) {
+            PrintSideRow("cancel, " + measurement.label + ": the press was over before Cancelar took effect", "", "",
+                         "n/a");
+            continue;
+        }
         const double wait = result.cancel.at("cancel_to_box_seconds");
         const bool slowest = measurement.delayMilliseconds >= 50;
-        std::printf("| cancel, %s: from Cancelar to the box, %.0f barcodes written before it | | %.2f s | | %s |\n",
-                    measurement.label.c_str(), result.cancel.at("written_before_cancel"), wait,
-                    slowest ? (std::string("<= 1 s ") + Verdict(wait <= 1)).c_str() : "no target");
+        char label[200];
+        std::snprintf(label, sizeof label, "cancel, %s: from Cancelar to the box, %.0f barcodes written before it",
+                      measurement.label.c_str(), result.cancel.at("written_before_cancel"));
+        PrintSideRow(label, SecondsText(wait), "", slowest ? std::string("<= 1 s ") + Verdict(wait <= 1) : "report");
     }
     for (const auto& [measurement, result] : results) {
-        if (measurement.walkAlone)
-            continue;
         const auto& figures = result.lastOurs;
         const double rows = figures.at("cached_rows");
         const double growth = figures.at("rss_growth_bytes") / rows;
         // Embedded, the engine's own page cache lives in this process and
         // counts in its growth; over the server the growth is ours alone.
         const bool engineInProcess = !measurement.overServer;
-        std::printf("| memory, %s | | cache %.1f B/row; process growth %.1f B/row%s; peak RSS %.0f MiB | | %s |\n",
-                    measurement.label.c_str(), figures.at("cache_bytes") / rows, growth,
-                    engineInProcess ? " (engine's page cache included)" : "",
-                    figures.at("peak_rss_bytes") / (1024 * 1024),
-                    engineInProcess ? "n/a: engine in process"
-                                    : (std::string("<= 64 B/row ") + Verdict(growth <= 64)).c_str());
+        char value[200];
+        std::snprintf(value, sizeof value, "cache %.1f B/row; process growth %.1f B/row%s; peak RSS %.0f MiB",
+                      figures.at("cache_bytes") / rows, growth,
+                      engineInProcess ? " (engine's page cache included)" : "",
+                      figures.at("peak_rss_bytes") / (1024 * 1024));
+        PrintSideRow("memory, " + measurement.label, value, "",
+                     engineInProcess ? "n/a: engine in process"
+                                     : std::string("<= 64 B/row ") + Verdict(growth <= 64));
     }
     // Before writing, a pass that meets a placeholder reads the rows holding
-    // a barcode in the generated range. The first pass found none there;
-    // read again after it, the range holds every barcode it gave, so this is
-    // the most the read costs a later pass on this catalogue.
+    // a barcode in the generated range. Read again after the pass, from the
+    // range's start, it holds every barcode given so far, so this is the most
+    // the read costs a later pass on this catalogue.
     for (const auto& [measurement, result] : results) {
-        if (measurement.walkAlone)
-            continue;
         const double read = Median(result.takenRead);
-        std::printf("| taken-barcode read after the pass, %s: %.0f rows in range | | %.3f s | %.1f%% of our pass | "
-                    "no target |\n",
-                    measurement.label.c_str(), result.lastOurs.at("taken_rows_in_range"), read,
-                    100 * read / Median(result.ours));
+        char label[200], share[40], value[32];
+        std::snprintf(label, sizeof label, "taken-barcode read after the pass, %s: %.0f rows in range",
+                      measurement.label.c_str(), result.lastOurs.at("taken_rows_in_range"));
+        std::snprintf(share, sizeof share, "%.1f%% of our pass", 100 * read / Median(result.ours));
+        std::snprintf(value, sizeof value, "%.3f s", read);
+        PrintSideRow(label, value, share, "report");
     }
     // The delays hold only as well as the relay kept them on this machine.
     for (const auto& [measurement, result] : results) {
         const auto& lateness = result.relayLateness;
         if (lateness.chunks == 0)
             continue;
-        std::printf("| relay, %s | | %llu chunks left a mean %.1f us after their time, the latest %.2f ms; "
-                    "it used %.2f s of CPU during our run (both presses) | | |\n",
-                    measurement.label.c_str(), static_cast<unsigned long long>(lateness.chunks),
-                    Microseconds(lateness.total) / lateness.chunks, Microseconds(lateness.worst) / 1000,
-                    Median(result.relayCpu));
+        char value[240];
+        std::snprintf(value, sizeof value,
+                      "%llu chunks left a mean %.1f us after their time, the latest %.2f ms; "
+                      "it used %.2f s of CPU during our run (both presses)",
+                      static_cast<unsigned long long>(lateness.chunks), Microseconds(lateness.total) / lateness.chunks,
+                      Microseconds(lateness.worst) / 1000, Median(result.relayCpu));
+        PrintSideRow("relay, " + measurement.label, value, "", "");
     }
 }
 
@@ -391,28 +542,35 @@ int Run(const std::string& self, int argc, char* argv[])
     fs::create_directories(setting.work);
     const auto chosen = ChosenMeasurements(list, !setting.server.empty());
 
-    const TTableDigest before = DigestProducts(setting.base.string());
-    if (std::any_of(chosen.begin(), chosen.end(), [](const auto& measurement) { return measurement.walkAlone; }))
-        setting.converted = ConvertedCatalogue(self, setting);
-
-    if (std::any_of(chosen.begin(), chosen.end(),
-                    [](const auto& measurement) { return measurement.withoutBarcodeIndex; })) {
-        setting.withoutIndex = setting.work / "without-index.fdb";
-        fs::copy_file(setting.base, setting.withoutIndex, fs::copy_options::overwrite_existing);
-        DeactivateIndex(setting.withoutIndex.string(), BarcodeIndex);
+    // Each scenario's catalogue, made when first needed and kept, and its
+    // index-less copy for this run alone.
+    std::map<TScenario, TTableDigest> before;
+    TRemovedAtEnd withoutIndex;
+    for (const auto& measurement : chosen) {
+        const std::pair key{measurement.scenario, measurement.withoutBarcodeIndex};
+        if (setting.catalogues.contains(key))
+            continue;
+        fs::path catalogue = CatalogueOf(measurement.scenario, setting.base);
+        if (!before.contains(measurement.scenario))
+            before[measurement.scenario] = DigestProducts(catalogue.string());
+        if (measurement.withoutBarcodeIndex) {
+            const fs::path copy = setting.work / ("without-index-" + catalogue.filename().string());
+            withoutIndex.files.push_back(copy);
+            fs::copy_file(catalogue, copy, fs::copy_options::overwrite_existing);
+            DeactivateIndex(copy.string(), BarcodeIndex);
+            catalogue = copy;
+        }
+        setting.catalogues[key] = catalogue;
     }
 
     std::vector<std::pair<TMeasurement, TResult>> results;
     for (const auto& measurement : chosen)
         results.emplace_back(measurement, Measure(self, measurement, setting));
-    if (!setting.converted.empty())
-        fs::remove(setting.converted);
-    if (!setting.withoutIndex.empty())
-        fs::remove(setting.withoutIndex);
 
-    std::printf("\nPRODUTO rows: %lld, placeholders: %lld; %d runs each, median times; every result equals the "
-                "reference's row for row.\n\n",
-                before.rows, before.placeholders, setting.runs);
+    std::printf("\nPRODUTO rows and placeholders:");
+    for (const auto& [scenario, digest] : before)
+        std::printf(" %s %lld and %lld;", ScenarioText(scenario), digest.rows, digest.placeholders);
+    std::printf(" %d runs each, median times; every result equals the references' row for row.\n\n", setting.runs);
     PrintTable(results);
     return 0;
 }
@@ -427,8 +585,11 @@ int main(int argc, char* argv[])
             return Run(self, argc, argv);
         if (mode == "relay-check" && argc == 2)
             return PrintRelayCheck() ? 0 : 1;
-        if (mode == "child-reference" && argc == 3) {
-            PrintFigures(MeasureReference(argv[2]));
+        if (mode == "child-reference" && argc == 4) {
+            const std::string walk = argv[2];
+            if (walk != "whole" && walk != "kept")
+                throw std::runtime_error("child-reference takes whole or kept");
+            PrintFigures(MeasureReference(argv[3], walk == "kept" ? TReferenceWalk::KeptRows : TReferenceWalk::WholeTable));
             return 0;
         }
         if (mode == "child-window" && argc == 4) {

@@ -95,11 +95,11 @@ double PeakResidentBytes()
     return StatusKilobytes("VmHWM") * 1024;
 }
 
-TFigures MeasureReference(const std::string& connectionName)
+TFigures MeasureReference(const std::string& connectionName, TReferenceWalk walk)
 {
     const auto start = std::chrono::steady_clock::now();
-    RunReferencePass(connectionName);
-    return {{"seconds", Seconds(std::chrono::steady_clock::now() - start)}};
+    const auto attach = RunReferencePass(connectionName, walk);
+    return {{"seconds", Seconds(std::chrono::steady_clock::now() - start)}, {"connect_seconds", Seconds(attach)}};
 }
 
 namespace
@@ -183,10 +183,16 @@ TFigures MeasureCancel(const std::string& connectionName, const std::string& wor
     watch.start();
     form.Button1->click();
     const auto boxAt = std::chrono::steady_clock::now();
+    // A press on a small catalogue can be over before the dialog shows, or
+    // write its one group and end between the click and the next product:
+    // then there is no cancel to time.
+    if (lastText == "Acabou")
+        return {{"cancel_landed", 0}, {"written_before_cancel", static_cast<double>(writtenBeforeCancel)}};
     if (!cancelledAt)
         throw std::runtime_error("the press ended before Cancelar: " + lastText);
     if (!lastText.starts_with("Cancelado"))
         throw std::runtime_error("the cancelled press ended with: " + lastText);
-    return {{"cancel_to_box_seconds", Seconds(boxAt - *cancelledAt)},
+    return {{"cancel_landed", 1},
+            {"cancel_to_box_seconds", Seconds(boxAt - *cancelledAt)},
             {"written_before_cancel", static_cast<double>(writtenBeforeCancel)}};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Reference.h"
+
 #include <map>
 #include <string>
 
@@ -7,15 +9,17 @@
 // and its memory figures are its own. Results come back as key=value lines.
 using TFigures = std::map<std::string, double>;
 
-// In the child: the reference block on a database.
-TFigures MeasureReference(const std::string& connectionName);
+// In the child: the reference block on a database, its attach included
+// (seconds) and apart (connect_seconds).
+TFigures MeasureReference(const std::string& connectionName, TReferenceWalk walk);
 // In the child: two presses of Ok through the real window, the settings
 // file in workFolder naming the database.
 TFigures MeasureWindowPass(const std::string& connectionName, const std::string& workFolder);
 
 // In the child: one press through the real window, cancelled with the
 // progress dialog's Cancelar once some barcodes are written; how long the
-// user then waits for the box.
+// user then waits for the box, unless the press was over first
+// (cancel_landed 0).
 TFigures MeasureCancel(const std::string& connectionName, const std::string& workFolder);
 
 // Resident and peak resident memory of this process, in bytes.

@@ -11,8 +11,10 @@ namespace
 {
 // The check digit by integer arithmetic over the code's eleven digits, the
 // cheapest form PSQL offers: the stem is 7 (weight 1) then the digits, whose
-// weights alternate 3, 1, ... from the most significant one.
-constexpr const char* ReferenceBlock = R"(
+// weights alternate 3, 1, ... from the most significant one. The walk's
+// SELECT goes between the two halves; the kept rows' walk still tests each
+// row, as the whole table's does, so the two differ only in what they read.
+constexpr const char* ReferenceBlockHead = R"(
 EXECUTE BLOCK AS
   DECLARE c INTEGER;
   DECLARE b VARCHAR(13);
@@ -20,7 +22,11 @@ EXECUTE BLOCK AS
   DECLARE s INTEGER;
   DECLARE i INTEGER;
 BEGIN
-  FOR SELECT CODIGO, CODIGOBARRA FROM PRODUTO ORDER BY CODIGO, FILIAL INTO :c, :b AS CURSOR cur DO
+  FOR )";
+constexpr const char* WholeTableSelect = "SELECT CODIGO, CODIGOBARRA FROM PRODUTO ORDER BY CODIGO, FILIAL";
+constexpr const char* KeptRowsSelect =
+    "SELECT CODIGO, CODIGOBARRA FROM PRODUTO WHERE CODIGOBARRA = '0000000000000' ORDER BY CODIGO, FILIAL";
+constexpr const char* ReferenceBlockTail = R"( INTO :c, :b AS CURSOR cur DO
   BEGIN
     IF (b = '0000000000000' AND CHAR_LENGTH(b) = 13 AND c >= 0) THEN
     BEGIN
@@ -38,17 +44,23 @@ END
 )";
 }
 
-void RunReferencePass(const std::string& connectionName)
+std::chrono::steady_clock::duration RunReferencePass(const std::string& connectionName, TReferenceWalk walk)
 {
+    const std::string block = std::string(ReferenceBlockHead) +
+                              (walk == TReferenceWalk::KeptRows ? KeptRowsSelect : WholeTableSelect) +
+                              ReferenceBlockTail;
     TIBDatabase database(connectionName, LoginParamsFromEnvironment());
     TIBTransaction transaction(database);
+    const auto start = std::chrono::steady_clock::now();
     database.Open();
+    const auto attach = std::chrono::steady_clock::now() - start;
     transaction.StartTransaction();
     FbStatus status;
-    database.Handle()->execute(&status, transaction.Handle(), 0, ReferenceBlock, database.SQLDialect(), nullptr,
+    database.Handle()->execute(&status, transaction.Handle(), 0, block.c_str(), database.SQLDialect(), nullptr,
                                nullptr, nullptr, nullptr);
     transaction.Commit();
     database.Close();
+    return attach;
 }
 
 TTableDigest DigestProducts(const std::string& connectionName)

@@ -1,11 +1,23 @@
 #pragma once
 
+#include <chrono>
 #include <string>
+
+// Which rows the reference's block walks, in primary-key order either way.
+enum class TReferenceWalk
+{
+    // Every row of the table, as our pass reads them.
+    WholeTable,
+    // Only the rows holding the placeholder, found by the engine: the least
+    // a pass that writes them could read.
+    KeptRows,
+};
 
 // The same walk and update done inside the engine by one server-side block:
 // a FOR SELECT in primary-key order that gives each placeholder row the
-// barcode the window would give it. Attaches, runs, commits, detaches.
-void RunReferencePass(const std::string& connectionName);
+// barcode the window would give it. Attaches, runs, commits, detaches, and
+// says how long the attach took.
+std::chrono::steady_clock::duration RunReferencePass(const std::string& connectionName, TReferenceWalk walk);
 
 // Count, placeholder count and a digest of (CODIGO, FILIAL, CODIGOBARRA)
 // over the whole table in key order: two databases with the same digest hold
