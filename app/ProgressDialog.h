@@ -14,15 +14,15 @@ class QPushButton;
 // What a press is doing, as the progress dialog tells it.
 struct TPressProgress
 {
-    std::string connectingTo; // the database being attached to; empty once attached
+    std::string connectingTo{}; // the database being attached to; empty once attached
     std::uint64_t rowsRead = 0;
     std::uint64_t rowsWritten = 0;
     bool waitingForDatabase = false; // no row has moved for a while
     // The products the press walks, when counted first, and how many of
     // them it has done (written or left as they were).
-    std::optional<std::uint64_t> rowsToWalk;
+    std::optional<std::uint64_t> rowsToWalk{};
     std::uint64_t rowsWalked = 0;
-    std::optional<std::uint64_t> secondsLeft; // once there is enough to tell
+    std::optional<std::uint64_t> secondsLeft{}; // once there is enough to tell
 };
 
 // The dialog's lines, single-byte Windows-1252.

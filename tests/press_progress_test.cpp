@@ -588,17 +588,21 @@ TEST(ProgressLines, SayWhatThePressIsDoing)
         std::string lines;
     };
     const TCase cases[] = {
-        {{"servidor:/dados/loja.fdb", 0, 0, false}, "Conectando a servidor:/dados/loja.fdb..."},
-        {{"", 0, 0, false}, "Produtos lidos: 0\nC\xF3" "digos de barras gravados: 0"},
-        {{"", 1500, 320, false}, "Produtos lidos: 1500\nC\xF3" "digos de barras gravados: 320"},
-        {{"", 1500, 320, true}, "Produtos lidos: 1500\nC\xF3" "digos de barras gravados: 320\nAguardando o banco de dados..."},
+        {{.connectingTo = "servidor:/dados/loja.fdb"}, "Conectando a servidor:/dados/loja.fdb..."},
+        {{}, "Produtos lidos: 0\nC\xF3" "digos de barras gravados: 0"},
+        {{.rowsRead = 1500, .rowsWritten = 320}, "Produtos lidos: 1500\nC\xF3" "digos de barras gravados: 320"},
+        {{.rowsRead = 1500, .rowsWritten = 320, .waitingForDatabase = true},
+         "Produtos lidos: 1500\nC\xF3" "digos de barras gravados: 320\nAguardando o banco de dados..."},
         // The products to walk counted first: the barcodes written of them,
         // then the time left once known.
-        {{"", 1500, 320, false, 2000, 1500}, "C\xF3" "digos de barras gravados: 320 de 2000"},
-        {{"", 1500, 320, false, 2000, 1500, 75}, "C\xF3" "digos de barras gravados: 320 de 2000\nTempo restante: 1 min 15 s"},
-        {{"", 1500, 320, true, 2000, 1500, 75},
+        {{.rowsRead = 1500, .rowsWritten = 320, .rowsToWalk = 2000, .rowsWalked = 1500},
+         "C\xF3" "digos de barras gravados: 320 de 2000"},
+        {{.rowsRead = 1500, .rowsWritten = 320, .rowsToWalk = 2000, .rowsWalked = 1500, .secondsLeft = 75},
+         "C\xF3" "digos de barras gravados: 320 de 2000\nTempo restante: 1 min 15 s"},
+        {{.rowsRead = 1500, .rowsWritten = 320, .waitingForDatabase = true, .rowsToWalk = 2000, .rowsWalked = 1500,
+          .secondsLeft = 75},
          "C\xF3" "digos de barras gravados: 320 de 2000\nTempo restante: 1 min 15 s\nAguardando o banco de dados..."},
-        {{"servidor:/dados/loja.fdb", 0, 0, false, 2000, 0}, "Conectando a servidor:/dados/loja.fdb..."},
+        {{.connectingTo = "servidor:/dados/loja.fdb", .rowsToWalk = 2000}, "Conectando a servidor:/dados/loja.fdb..."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProgressLines(c.progress), c.lines);
