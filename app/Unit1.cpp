@@ -4,7 +4,6 @@
 #include "IBError.h"
 #include "ScreenPlacement.h"
 #include "SettingsFile.h"
-#include "TableIndexes.h"
 #include "TakenBarcodes.h"
 #include "UserTexts.h"
 #include "ui_Unit1.h"
@@ -144,15 +143,13 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         rowsToWalk_ = -1;
         rowsWalked_ = 0;
         Produto.Open();
-        // Where an index leads with the barcode, counting the rows to walk
-        // is a walk of the index, and holders are looked up through it;
-        // without one, counting would be a second scan of the table.
-        const bool barcodeIndexed =
-            ActiveIndexLeadsWith(IBDatabase1, IBTransaction1, "PRODUTO", ProdutoCODIGOBARRA.FieldName());
-        if (barcodeIndexed)
+        // Where an index leads with the barcode, the table counted the rows
+        // to walk through it, and holders are looked up through it; without
+        // one, counting would be a second scan of the table.
+        if (Produto.FilterIndexed())
             rowsToWalk_ = static_cast<std::int64_t>(Produto.RecordCount());
         TTakenBarcodes takenBarcodes(IBDatabase1, IBTransaction1, GeneratedBarcode, Produto, ProdutoCODIGOBARRA,
-                                     ProdutoCODIGO, barcodeIndexed);
+                                     ProdutoCODIGO, Produto.FilterIndexed());
         // The rows after one held back are walked again: counted once.
         std::size_t furthestRow = 0;
         Produto.First();

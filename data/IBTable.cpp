@@ -160,7 +160,7 @@ void TIBTable::Open()
         kinds.push_back(TValueKind::Raw);
         textLengths.push_back(0);
 
-        const auto order = PrimaryKeyColumns();
+        const auto order = DescribeTable();
         const std::string sql = "SELECT " + QuotedIdentifierList(columns) + ", RDB$DB_KEY FROM " + QuoteIdentifier(tableName_) +
                                 (filter_ ? " WHERE " + FilterSql("?") : "") +
                                 (order.empty() ? "" : " ORDER BY " + QuotedIdentifierList(order));
@@ -295,6 +295,8 @@ std::uint64_t TIBTable::RecordCount()
 {
     if (!Active())
         throw EComponentMisuse("TIBTable::RecordCount", "table is not open");
+    if (filterCount_)
+        return *filterCount_;
     TIBQuery count(database_, transaction_,
                    "SELECT COUNT(*) FROM " + QuoteIdentifier(tableName_) + (filter_ ? " WHERE " + FilterSql("?") : ""),
                    {TIBQuery::TColumnKind::Integer});
@@ -486,29 +488,40 @@ TRowGroupUpdate& TIBTable::GroupUpdateFor(std::uint64_t changedFields)
     return *group;
 }
 
-std::vector<std::string> TIBTable::PrimaryKeyColumns()
+std::vector<std::string> TIBTable::DescribeTable()
 {
-    static constexpr const char* sql =
-        "SELECT s.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS c"
+    // One request: over a network each is a round trip, and a press on a
+    // catalogue with little to do is mostly round trips. The count's
+    // subquery runs only where the index makes it a walk of that index.
+    std::string sql =
+        "SELECT 0, s.RDB$FIELD_POSITION, s.RDB$FIELD_NAME, CAST(NULL AS INTEGER) FROM RDB$RELATION_CONSTRAINTS c"
         " JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME"
-        " WHERE c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND c.RDB$RELATION_NAME = ?"
-        " ORDER BY s.RDB$FIELD_POSITION";
-    FbStatus status;
-    FbRef<Firebird::IStatement> statement(database_.Handle()->prepare(
-        &status, transaction_.Handle(), 0, sql, database_.SQLDialect(), Firebird::IStatement::PREPARE_PREFETCH_METADATA));
-    FbRef<Firebird::IMessageMetadata> declaredIn(statement->getInputMetadata(&status));
-    FbRef<Firebird::IMessageMetadata> declaredOut(statement->getOutputMetadata(&status));
-    TFbMessage input(CoerceMetadata(*declaredIn, {TValueKind::Text}, {static_cast<unsigned>(tableName_.size())}));
-    TFbMessage output(CoerceMetadata(*declaredOut, {TValueKind::Text}, {0}));
-    input.SetText(0, tableName_);
-
-    FbRef<Firebird::IResultSet> rows(statement->openCursor(&status, transaction_.Handle(), input.Metadata(),
-                                                           input.Buffer(), output.Metadata(), 0));
+        " WHERE c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND c.RDB$RELATION_NAME = ?";
+    std::vector<std::string> parameters{tableName_};
+    if (filter_) {
+        // An expression index has no segments; RDB$INDEX_INACTIVE is NULL or
+        // 0 for an active one.
+        sql += " UNION ALL SELECT 1, 0, NULL, CASE WHEN EXISTS (SELECT 1 FROM RDB$INDICES i"
+               " JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME"
+               " WHERE i.RDB$RELATION_NAME = ? AND s.RDB$FIELD_NAME = ? AND s.RDB$FIELD_POSITION = 0"
+               " AND COALESCE(i.RDB$INDEX_INACTIVE, 0) = 0)"
+               " THEN (SELECT COUNT(*) FROM " + QuoteIdentifier(tableName_) + " WHERE " + FilterSql("?") + ")"
+               " END FROM RDB$DATABASE";
+        parameters.insert(parameters.end(), {tableName_, filter_->column, filter_->value});
+    }
+    sql += " ORDER BY 1, 2";
+    TIBQuery described(database_, transaction_, sql,
+                       {TIBQuery::TColumnKind::Integer, TIBQuery::TColumnKind::Integer, TIBQuery::TColumnKind::Text,
+                        TIBQuery::TColumnKind::Integer});
+    described.Open(parameters);
     std::vector<std::string> columns;
-    while (rows->fetchNext(&status, output.Buffer()) == Firebird::IStatus::RESULT_OK)
-        columns.emplace_back(TrimRight(output.Text(0)));
-    rows->close(&status);
-    rows.Forget();
+    filterCount_.reset();
+    while (described.Next()) {
+        if (described.Integer(0) == 0)
+            columns.emplace_back(TrimRight(described.Text(2)));
+        else if (!described.IsNull(3))
+            filterCount_ = static_cast<std::uint64_t>(described.Integer(3));
+    }
     return columns;
 }
 

@@ -99,9 +99,13 @@ public:
     // every move past the rows read raises that failure again.
     bool Eof() const { return eof_; }
 
+    // Whether an active index leads with the filter's column: the rows the
+    // filter keeps are then found through it. Known once the table is open.
+    bool FilterIndexed() const { return filterCount_.has_value(); }
     // How many rows the open table reads, counted by the database in the
-    // table's transaction: with a filter, a walk of an index that leads
-    // with its column where there is one, a scan of the table otherwise.
+    // table's transaction. With an indexed filter they were counted as the
+    // table opened, through the index, in the request that asked for its
+    // key; otherwise counting them scans the table.
     std::uint64_t RecordCount();
     // The current row's place in the rows read, from 1; 0 without a row.
     std::size_t RecNo() const;
@@ -177,7 +181,9 @@ private:
     void AddToGroup(TRowGroupUpdate& group, const std::byte* row, std::uint64_t changedFields);
     void Drop();
     void CloseQuietly();
-    std::vector<std::string> PrimaryKeyColumns();
+    // The primary key's columns in order; with a filter whose column leads
+    // an active index, also the count of the rows it keeps (filterCount_).
+    std::vector<std::string> DescribeTable();
     // The filter's condition for the plain SELECT and for the packed read;
     // empty without a filter.
     std::string FilterSql(const std::string& parameter) const;
@@ -195,6 +201,7 @@ private:
     unsigned writeGroupRows_;
     std::vector<TField*> fields_;
     std::optional<TFilter> filter_;
+    std::optional<std::uint64_t> filterCount_; // of the open table, when cheap to know
     struct TWriteGuard
     {
         unsigned guarded; // field indexes

@@ -65,7 +65,7 @@ public:
     struct TOutcome
     {
         std::size_t written = 0;
-        std::optional<EIBError> refusal; // the database refused it
+        std::optional<EIBError> refusal{}; // the database refused it
         bool held = false;               // the guard found its value held
     };
 
