@@ -265,7 +265,7 @@ struct TSetting
 struct TResult
 {
     std::vector<double> wholeTableReference, keptRowsReference, keptRowsConnect;
-    std::vector<double> ours, secondPress, ourRequests, ourReads, ourGroups, takenRead, relayCpu;
+    std::vector<double> ours, secondPress, ourRequests, ourReads, ourGroups, relayCpu;
     TFigures lastOurs;
     TFigures cancel; // one cancelled press, for each first press
     // Over every run, reference and ours, when through the relay.
@@ -331,7 +331,6 @@ TResult Measure(const std::string& self, const TMeasurement& measurement, const 
             result.relayCpu.push_back(ProcessCpuSeconds() - cpuBefore);
         result.ours.push_back(result.lastOurs["seconds"]);
         result.secondPress.push_back(result.lastOurs["second_press_seconds"]);
-        result.takenRead.push_back(result.lastOurs["taken_read_seconds"]);
         result.ourRequests.push_back(requests() - requestsBefore);
         result.ourReads.push_back(reads() - readsBefore);
         result.ourGroups.push_back(result.lastOurs["write_groups"]);
@@ -493,19 +492,6 @@ void PrintTable(const std::vector<std::pair<TMeasurement, TResult>>& results)
         PrintSideRow("memory, " + measurement.label, value, "",
                      engineInProcess ? "n/a: engine in process"
                                      : std::string("<= 64 B/row ") + Verdict(growth <= 64));
-    }
-    // Before writing, a pass that meets a placeholder reads the rows holding
-    // a barcode in the generated range. Read again after the pass, from the
-    // range's start, it holds every barcode given so far, so this is the most
-    // the read costs a later pass on this catalogue.
-    for (const auto& [measurement, result] : results) {
-        const double read = Median(result.takenRead);
-        char label[200], share[40], value[32];
-        std::snprintf(label, sizeof label, "taken-barcode read after the pass, %s: %.0f rows in range",
-                      measurement.label.c_str(), result.lastOurs.at("taken_rows_in_range"));
-        std::snprintf(share, sizeof share, "%.1f%% of our pass", 100 * read / Median(result.ours));
-        std::snprintf(value, sizeof value, "%.3f s", read);
-        PrintSideRow(label, value, share, "report");
     }
     // The delays hold only as well as the relay kept them on this machine.
     for (const auto& [measurement, result] : results) {

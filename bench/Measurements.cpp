@@ -2,7 +2,6 @@
 
 #include "Application.h"
 #include "Reference.h"
-#include "TakenBarcodes.h"
 #include "Unit1.h"
 
 #include <QDialog>
@@ -128,6 +127,10 @@ TFigures MeasureWindowPass(const std::string& connectionName, const std::string&
     if (lastText != "Acabou")
         throw std::runtime_error("first press ended with: " + lastText);
     const double afterFirst = ResidentBytes();
+    // The rows the first press read, before the second reads the table anew.
+    const auto cachedRows = static_cast<double>(form.Produto.CachedRowCount());
+    const auto cacheBytes = static_cast<double>(form.Produto.CachedBytes());
+    const auto writeGroups = static_cast<double>(form.Produto.GroupsWritten());
 
     lastText.clear();
     start = std::chrono::steady_clock::now();
@@ -136,23 +139,12 @@ TFigures MeasureWindowPass(const std::string& connectionName, const std::string&
     if (lastText != "Acabou")
         throw std::runtime_error("second press ended with: " + lastText);
 
-    // What a later pass spends finding the barcodes other products hold
-    // when the first placeholder it meets has the smallest code, the worst
-    // case: every barcode this pass gave is in range. A later pass whose new
-    // products have codes above the old ones reads none of them.
-    TTakenBarcodes taken(form.IBDatabase1, form.IBTransaction1, TForm1::GeneratedBarcode);
-    start = std::chrono::steady_clock::now();
-    taken.Read(TForm1::GeneratedBarcode(0));
-    const double takenRead = Seconds(std::chrono::steady_clock::now() - start);
-
     return {{"seconds", firstPress},
-            {"taken_read_seconds", takenRead},
-            {"taken_rows_in_range", static_cast<double>(taken.RowsInRange())},
             {"second_press_seconds", secondPress},
-            {"cached_rows", static_cast<double>(form.Produto.CachedRowCount())},
-            {"write_groups", static_cast<double>(form.Produto.GroupsWritten())},
+            {"cached_rows", cachedRows},
+            {"write_groups", writeGroups},
             {"longest_still_seconds", longestStill},
-            {"cache_bytes", static_cast<double>(form.Produto.CachedBytes())},
+            {"cache_bytes", cacheBytes},
             {"rss_growth_bytes", afterFirst - baseline},
             {"peak_rss_bytes", PeakResidentBytes()}};
 }
