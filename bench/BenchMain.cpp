@@ -446,12 +446,13 @@ void PrintTable(const std::vector<std::pair<TMeasurement, TResult>>& results)
                     wholeTarget.c_str(), ours / kept, TargetText(measurement.keptRowsTarget, ours / kept).c_str(),
                     RequestsText(measurement, result).c_str());
     }
-    // The second press reads the whole table anew, as every press does, and
-    // finds nothing left to write.
+    // The second press, right after the first, reads the placeholders anew
+    // and finds none left: the engine first collects the old versions the
+    // first press left behind in the barcode index.
     for (const auto& [measurement, result] : results) {
         char label[200];
         std::snprintf(label, sizeof label, "second press, %s: %.0f rows read anew, nothing to write",
-                      measurement.label.c_str(), result.lastOurs.at("cached_rows"));
+                      measurement.label.c_str(), result.lastOurs.at("second_press_rows"));
         PrintSideRow(label, SecondsText(Median(result.secondPress)), "", "report");
     }
     // The dialog's counts must move at least once a second over the slowest link.

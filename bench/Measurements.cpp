@@ -133,14 +133,17 @@ TFigures MeasureWindowPass(const std::string& connectionName, const std::string&
     const auto writeGroups = static_cast<double>(form.Produto.GroupsWritten());
 
     lastText.clear();
+    const std::uint64_t readBeforeSecond = form.Produto.RowsRead();
     start = std::chrono::steady_clock::now();
     form.Button1->click();
     const double secondPress = Seconds(std::chrono::steady_clock::now() - start);
+    const auto secondPressRows = static_cast<double>(form.Produto.RowsRead() - readBeforeSecond);
     if (lastText != "Acabou")
         throw std::runtime_error("second press ended with: " + lastText);
 
     return {{"seconds", firstPress},
             {"second_press_seconds", secondPress},
+            {"second_press_rows", secondPressRows},
             {"cached_rows", cachedRows},
             {"write_groups", writeGroups},
             {"longest_still_seconds", longestStill},
