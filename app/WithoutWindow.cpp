@@ -114,7 +114,7 @@ int RunWithoutWindow(const TCommandLine& commandLine, int argc, char* argv[])
         application.HandleEvent([&] { Form1.CommitLastPress(); });
         end = Form1.LastPressEnd();
         // A script gets every product the message could only begin to list.
-        if (endSignal == 0 && end == TForm1::TPressEnd::Finished && !boxes.ErrorShown())
+        if (end == TForm1::TPressEnd::Finished && !boxes.ErrorShown())
             codesLost = !PrintCodes(Form1.TakenBarcodeCodes());
         given = Form1.GivenBarcodes();
         // Destroyed here as when the window closes: a transaction still
@@ -131,9 +131,11 @@ int RunWithoutWindow(const TCommandLine& commandLine, int argc, char* argv[])
             listLost = true;
         }
     }
-    if (endSignal != 0)
-        return ExitStatus::EndRequested(endSignal);
-    if (application.Terminated())
+    // The status says how the press ended: an end request that came once the
+    // pass was over changed nothing.
+    if (end == TForm1::TPressEnd::Cancelled)
+        return endSignal != 0 ? ExitStatus::EndRequested(endSignal) : ExitStatus::Failed;
+    if (end == TForm1::TPressEnd::InvalidDatabase)
         return ExitStatus::InvalidDatabase;
     if (boxes.ErrorShown() || boxes.MessageLost() || codesLost || rowsLost || listLost)
         return ExitStatus::Failed;

@@ -1,0 +1,65 @@
+// How a press ended, which a run from a script reports as its exit status:
+// a close of the window (what an end request does) that lands once the pass
+// is over leaves the press finished, its "Acabou" shown.
+
+#include "Ean13Check.h"
+#include "ProdutoRows.h"
+#include "ShellUnderTest.h"
+#include "TempDir.h"
+#include "TestDatabase.h"
+
+#include <QEvent>
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Closes the window on the event that wakes the window's thread once the
+// press's work has ended, while the press still holds the window.
+class TCloseOnceTheWorkHasEnded : public QObject
+{
+public:
+    explicit TCloseOnceTheWorkHasEnded(QWidget& window) : window_(window) { window_.installEventFilter(this); }
+    ~TCloseOnceTheWorkHasEnded() override { window_.removeEventFilter(this); }
+    bool Closed() const { return closed_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &window_ && event->type() == QEvent::MetaCall && !closed_) {
+            closed_ = true;
+            window_.close();
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    bool closed_ = false;
+};
+
+TEST(PressEnd, ACloseThatLandsOnceThePassIsOverLeavesThePressFinished)
+{
+    TTempDir dir;
+    TCurrentDirectory cwd(dir.Path());
+    const TTestDatabase db = TTestDatabase::CreateEmbedded(dir / "produto.fdb");
+    db.LoadFixture("produto.sql");
+    db.ExecuteScript(InsertProduto(1, 1, Placeholder) + InsertProduto(2, 1, Placeholder));
+    WriteFile(dir / "tovarind.txt", db.ConnectionName() + "\n");
+
+    TShellUnderTest shell;
+    TCloseOnceTheWorkHasEnded closer(*shell.form);
+    shell.PressOk();
+
+    ASSERT_TRUE(closer.Closed());
+    // Taken as the program's end, as an end request is...
+    EXPECT_TRUE(shell.application.Terminated());
+    // ...yet the pass had ended: it says so, and its work is committed.
+    EXPECT_EQ(shell.form->LastPressEnd(), TForm1::TPressEnd::Finished);
+    ASSERT_EQ(shell.Shown().size(), 1u);
+    EXPECT_EQ(shell.Shown()[0].text, "Acabou");
+    EXPECT_EQ(CommittedBarcodes(db),
+              (std::vector<TRow>{{"1", "1", ExpectedBarcode(1)}, {"2", "1", ExpectedBarcode(2)}}));
+}
+}
