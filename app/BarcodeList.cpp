@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 
 #include <fcntl.h>
@@ -23,6 +24,20 @@ std::string FolderOf(const std::string& path)
 {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     return folder.empty() ? std::string(".") : folder.string();
+}
+
+const std::string_view Header = "\xEF\xBB\xBF" "CODIGO;FILIAL;CODIGOBARRA\n";
+
+// Whether a regular file may be replaced by a list: only an empty file or
+// an earlier list is, never a file that holds anything else (the database
+// or the settings file named by mistake).
+bool HoldsAList(const std::string& path, off_t size)
+{
+    if (size == 0)
+        return true;
+    std::ifstream file(path, std::ios::binary);
+    std::string start(Header.size(), '\0');
+    return file.read(start.data(), static_cast<std::streamsize>(start.size())) && start == Header;
 }
 
 bool WriteAll(int descriptor, std::string_view bytes)
@@ -50,6 +65,8 @@ TBarcodeList::TBarcodeList(std::string path, std::string shownPath)
         // A link is not followed, nor is a device or a pipe written into.
         if (!S_ISREG(status.st_mode))
             throw EBarcodeList(ListNotRegularFileText(shownPath_));
+        if (!HoldsAList(path_, status.st_size))
+            throw EBarcodeList(ListWouldReplaceAnotherFileText(shownPath_));
         // The new list keeps the permissions of the file it replaces.
         mode_ = status.st_mode & 07777;
     } else if (errno == ENOENT || errno == ENOTDIR) {
@@ -82,7 +99,7 @@ TBarcodeList::~TBarcodeList()
 
 std::string TBarcodeList::Csv(std::span<const TGivenBarcode> rows)
 {
-    std::string csv = "\xEF\xBB\xBF" "CODIGO;FILIAL;CODIGOBARRA\n";
+    std::string csv(Header);
     for (const TGivenBarcode& row : rows)
         csv += std::to_string(row.codigo) + ';' + std::to_string(row.filial) + ';' + row.barcode + '\n';
     return csv;
@@ -100,9 +117,12 @@ void TBarcodeList::Write(std::span<const TGivenBarcode> rows)
         throw failed(errno);
     // Whatever took the path's place during the press must be as safe to
     // replace as what was checked before it.
-    struct stat status {};
-    if (::lstat(path_.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-        throw EBarcodeList(ListNotRegularFileText(shownPath_));
+    if (struct stat status {}; ::lstat(path_.c_str(), &status) == 0) {
+        if (!S_ISREG(status.st_mode))
+            throw EBarcodeList(ListNotRegularFileText(shownPath_));
+        if (!HoldsAList(path_, status.st_size))
+            throw EBarcodeList(ListWouldReplaceAnotherFileText(shownPath_));
+    }
     if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0)
         throw failed(errno);
     written_ = true;

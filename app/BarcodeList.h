@@ -23,8 +23,9 @@ public:
 // is made, before the press: a list that cannot be written stops the run
 // before anything is read. The list is written into the temporary file and
 // renamed over the path at the end, so the path holds the old file or the
-// whole new list, never part of one. Only a regular file is replaced; a
-// folder, a symbolic link, a device or a pipe at the path is refused.
+// whole new list, never part of one. Only an earlier list, or an empty
+// file, is replaced: a folder, a symbolic link, a device, a pipe or a file
+// holding anything else at the path is refused.
 class TBarcodeList
 {
 public:

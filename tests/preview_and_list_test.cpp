@@ -237,11 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
                     TListRefusal{"TheFirst", PlaceholderProducts(1, 3, 1) + PlaceholderProducts(1, 3, 2), 1}),
     [](const testing::TestParamInfo<TListRefusal>& info) { return std::string(info.param.name); });
 
-TEST_F(ScriptFolder, ListReplacesARegularFileKeepingItsPermissions)
+TEST_F(ScriptFolder, ListReplacesAnEarlierListKeepingItsPermissions)
 {
     MakeTable(true);
     db.ExecuteScript(PlaceholderProducts(1, 2, 1));
-    WriteFile(dir / "dados.csv", "old list\n");
+    WriteFile(dir / "dados.csv", ListBom + ListHeader + "9;1;7000000000096\n");
     ASSERT_EQ(::chmod((dir / "dados.csv").c_str(), 0640), 0);
 
     const auto run = Run({"--sem-janela", "--lista", "dados.csv"});
@@ -326,6 +326,13 @@ INSTANTIATE_TEST_SUITE_P(
         TScriptBadInput{"ListIsASymbolicLink", {"--sem-janela", "--lista", "elo.csv"},
                   "AtualizaBarras: a lista n\xC3\xA3o pode ser gravada em elo.csv: j\xC3\xA1 existe e n\xC3\xA3o \xC3\xA9 "
                   "um arquivo comum.\n"},
+        TScriptBadInput{"ListWouldReplaceTheSettingsFile", {"--sem-janela", "--lista", "tovarind.txt"},
+                        "AtualizaBarras: a lista n\xC3\xA3o pode ser gravada em tovarind.txt: o arquivo existe e "
+                        "n\xC3\xA3o \xC3\xA9 uma lista de c\xC3\xB3" "digos de barras; n\xC3\xA3o ser\xC3\xA1 "
+                        "substitu\xC3\xAD" "do.\n"},
+        TScriptBadInput{"ListWouldReplaceTheDatabase", {"--sem-janela", "--previa", "--lista", "produto.fdb"},
+                        "AtualizaBarras: a lista n\xC3\xA3o pode ser gravada em produto.fdb: o arquivo existe e "
+                        "n\xC3\xA3o \xC3\xA9 uma lista"},
         TScriptBadInput{"ListIsADevice", {"--sem-janela", "--lista", "/dev/null"},
                   "AtualizaBarras: a lista n\xC3\xA3o pode ser gravada em /dev/null: j\xC3\xA1 existe e n\xC3\xA3o "
                   "\xC3\xA9 um arquivo comum.\n"}),

@@ -146,6 +146,9 @@ TEST(UserTexts, AreTheBytesTheProgramHasAlwaysShown)
          "AtualizaBarras: a lista n\xE3o pode ser gravada em /x/y.csv: a pasta n\xE3o existe."},
         {"list not a regular file", ListNotRegularFileText("/dev/null"),
          "AtualizaBarras: a lista n\xE3o pode ser gravada em /dev/null: j\xE1 existe e n\xE3o \xE9 um arquivo comum."},
+        {"list would replace another file", ListWouldReplaceAnotherFileText("tovarind.txt"),
+         "AtualizaBarras: a lista n\xE3o pode ser gravada em tovarind.txt: o arquivo existe e n\xE3o \xE9 uma lista "
+         "de c\xF3" "digos de barras; n\xE3o ser\xE1 substitu\xED" "do."},
         {"list's folder not writable", ListFolderNotWritableText("/x/y.csv", "Permission denied"),
          "AtualizaBarras: a lista n\xE3o pode ser gravada em /x/y.csv: n\xE3o foi poss\xEDvel criar um arquivo na "
          "pasta (Permission denied)."},

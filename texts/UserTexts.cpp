@@ -220,6 +220,13 @@ std::string ListNotRegularFileText(std::string_view path)
     return Filled("AtualizaBarras: a lista não pode ser gravada em %1: já existe e não é um arquivo comum.", {path});
 }
 
+std::string ListWouldReplaceAnotherFileText(std::string_view path)
+{
+    return Filled("AtualizaBarras: a lista não pode ser gravada em %1: o arquivo existe e não é uma lista de "
+                  "códigos de barras; não será substituído.",
+                  {path});
+}
+
 std::string ListFolderNotWritableText(std::string_view path, std::string_view detail)
 {
     return Filled("AtualizaBarras: a lista não pode ser gravada em %1: não foi possível criar um arquivo na "

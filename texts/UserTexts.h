@@ -78,6 +78,8 @@ std::string PreviewCancelledText();
 std::string ListIsFolderText(std::string_view path);
 std::string ListFolderMissingText(std::string_view path);
 std::string ListNotRegularFileText(std::string_view path);
+// A file that is neither empty nor an earlier list.
+std::string ListWouldReplaceAnotherFileText(std::string_view path);
 // The folder does not let a file be made in it; detail: the system's reason.
 std::string ListFolderNotWritableText(std::string_view path, std::string_view detail);
 // Writing or renaming the list failed at the end; detail: the system's reason.
