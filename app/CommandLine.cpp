@@ -7,27 +7,70 @@
 #include <span>
 #include <string_view>
 
-TRunMode RunModeFromArguments(int argc, const char* const argv[])
+namespace
 {
-    if (argc <= 1)
-        return TRunMode::Window;
-    // One option at a time: a script that says more than it means is
-    // stopped before anything is read or written.
-    if (argc > 2)
-        return TRunMode::Unknown;
-    const std::string_view argument = argv[1];
-    if (argument == "--sem-janela")
-        return TRunMode::WithoutWindow;
-    if (argument == "--help")
-        return TRunMode::Help;
-    if (argument == "--version")
-        return TRunMode::Version;
-    return TRunMode::Unknown;
+TCommandLine WithMode(TRunMode mode)
+{
+    TCommandLine read;
+    read.mode = mode;
+    return read;
 }
 
-int RunWithArguments(TRunMode mode, int argc, char* argv[])
+TCommandLine Refused(std::string problem)
 {
-    switch (mode) {
+    TCommandLine refused = WithMode(TRunMode::Unknown);
+    refused.problem = std::move(problem);
+    return refused;
+}
+}
+
+TCommandLine ReadCommandLine(int argc, const char* const argv[])
+{
+    if (argc <= 1)
+        return {};
+    const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc - 1));
+    if (arguments.size() == 1) {
+        const std::string_view argument = arguments[0];
+        if (argument == "--help")
+            return WithMode(TRunMode::Help);
+        if (argument == "--version")
+            return WithMode(TRunMode::Version);
+    }
+    // A script that says more, or other, than it means is stopped before
+    // anything is read or written.
+    TCommandLine read;
+    bool withoutWindow = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == "--sem-janela") {
+            if (withoutWindow)
+                return Refused(RepeatedOptionText(argument));
+            withoutWindow = true;
+        } else if (argument == "--previa") {
+            if (read.preview)
+                return Refused(RepeatedOptionText(argument));
+            read.preview = true;
+        } else if (argument == "--lista") {
+            if (read.listPath)
+                return Refused(RepeatedOptionText(argument));
+            // A name that starts like an option is taken for a forgotten
+            // name; "./-x.csv" still names such a file.
+            if (i + 1 == arguments.size() || arguments[i + 1][0] == '-' || arguments[i + 1][0] == '\0')
+                return Refused(MissingListFileText());
+            read.listPath = arguments[++i];
+        } else {
+            return Refused(UnrecognisedArgumentsText(arguments));
+        }
+    }
+    if (!withoutWindow)
+        return Refused(OptionWithoutWindowText(read.preview ? "--previa" : "--lista"));
+    read.mode = TRunMode::WithoutWindow;
+    return read;
+}
+
+int RunWithArguments(const TCommandLine& commandLine, int argc, char* argv[])
+{
+    switch (commandLine.mode) {
     case TRunMode::Window:
     case TRunMode::WithoutWindow:
         break;
@@ -36,8 +79,8 @@ int RunWithArguments(TRunMode mode, int argc, char* argv[])
     case TRunMode::Version:
         return WriteTerminalText(stdout, VersionText(ATUALIZABARRAS_VERSION)) ? ExitStatus::Done : ExitStatus::Failed;
     case TRunMode::Unknown:
-        WriteTerminalText(stderr, UnrecognisedArgumentsText(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))));
+        WriteTerminalText(stderr, commandLine.problem);
         return ExitStatus::Usage;
     }
-    return RunWithoutWindow(argc, argv);
+    return RunWithoutWindow(commandLine, argc, argv);
 }

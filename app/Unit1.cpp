@@ -101,8 +101,12 @@ void TForm1::Button1Click(QObject* /*Sender*/)
 {
     // The work runs off the window's thread; the user is told how it ended
     // once the press is over.
-    const TPressOutcome outcome = press_.Run([this]() -> TPressOutcome {
+    const auto work = [this]() -> TPressOutcome {
+        lastPressEnd_ = TPressEnd::Failed; // until the press ends otherwise
         ReadTheTableAfresh();
+        givenBarcodes_.clear();
+        committedGiven_ = 0;
+        writtenAtPressStart_ = Produto.RowsWritten();
 
         // The database named on the settings file's first line; an empty first
         // line keeps the current name and lets the table connect.
@@ -111,6 +115,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
             databaseName = ReadTextFileFirstLine(SettingsFilePath(), [this] { press_.CheckCancelled(); });
         } catch (const EFirstLineTooLong& tooLong) {
             // No database has such a name: answered as a name that cannot be opened.
+            lastPressEnd_ = TPressEnd::InvalidDatabase;
             return {.message = InvalidDatabaseFileTooLongNameText(tooLong.Start()), .endsProgram = true};
         }
         if (!databaseName.empty()) {
@@ -123,6 +128,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
                 // database, no client library, a refused login, no server.
                 if (IsCancellation(error))
                     throw;
+                lastPressEnd_ = TPressEnd::InvalidDatabase;
                 return {.message = InvalidDatabaseFileText(databaseName), .endsProgram = true};
             }
         }
@@ -148,41 +154,125 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         // one, counting would be a second scan of the table.
         if (Produto.FilterIndexed())
             rowsToWalk_ = static_cast<std::int64_t>(Produto.RecordCount());
-        TTakenBarcodes takenBarcodes(IBDatabase1, IBTransaction1, GeneratedBarcode, Produto, ProdutoCODIGOBARRA,
-                                     ProdutoCODIGO, Produto.FilterIndexed());
+        // A preview writes nothing, so no write guard would ever look a
+        // holder up: it reads the holders first, whatever the indexes,
+        // which for what is committed answers as the guard does.
+        TTakenBarcodes takenBarcodes =
+            preview_ ? TTakenBarcodes(IBDatabase1, IBTransaction1, GeneratedBarcode)
+                     : TTakenBarcodes(IBDatabase1, IBTransaction1, GeneratedBarcode, Produto, ProdutoCODIGOBARRA,
+                                      ProdutoCODIGO, Produto.FilterIndexed());
         // The rows after one held back are walked again: counted once.
         std::size_t furthestRow = 0;
         Produto.First();
         while (!Produto.Eof()) {
             press_.CheckCancelled();
-            if (ProdutoCODIGOBARRA.AsString() == PlaceholderBarcode) {
-                const std::int32_t code = ProdutoCODIGO.AsInteger();
-                if (code < 0) {
-                    if (Produto.RecNo() > furthestRow)
-                        ++negativeCodes;
-                } else if (const std::string barcode = GeneratedBarcode(code);
-                           takenBarcodes.HeldByAnotherProduct(barcode)) {
-                    keepsPlaceholderAsTaken(code);
-                } else {
+            std::string barcode;
+            switch (DecideRow(takenBarcodes, barcode)) {
+            case TRowAction::Leave:
+                break;
+            case TRowAction::KeepNegative:
+                if (Produto.RecNo() > furthestRow)
+                    ++negativeCodes;
+                break;
+            case TRowAction::KeepTaken:
+                keepsPlaceholderAsTaken(ProdutoCODIGO.AsInteger());
+                break;
+            case TRowAction::Give:
+                if (keepGiven_)
+                    givenBarcodes_.push_back({ProdutoCODIGO.AsInteger(), ProdutoFILIAL.AsInteger(), barcode});
+                if (!preview_) {
                     Produto.Edit();
                     ProdutoCODIGOBARRA.SetAsString(barcode);
                 }
+                break;
             }
             furthestRow = std::max(furthestRow, Produto.RecNo());
             MoveOn([&] { keepsPlaceholderAsTaken(ProdutoCODIGO.AsInteger()); });
             rowsWalked_ = furthestRow;
         }
         IBTransaction1.CommitRetaining();
+        GivenCommitted();
 
         std::string message = negativeCodes == 0 ? DoneText() : DoneWithNegativeCodesText(negativeCodes);
         if (takenBarcodeRows != 0)
             message += "\n" + TakenBarcodesLine(takenBarcodeRows, takenBarcodeCodes_);
+        if (preview_)
+            message = PreviewFirstLine() + "\n" + message;
+        lastPressEnd_ = TPressEnd::Finished;
         return {.message = message};
-    });
+    };
+    TPressOutcome outcome;
+    try {
+        outcome = press_.Run(work);
+    } catch (const EConnectionAbandoned&) {
+        // The cancel was answered by cutting the connection.
+        lastPressEnd_ = TPressEnd::Cancelled;
+        throw;
+    }
+    if (preview_ && lastPressEnd_ == TPressEnd::Finished && showPreviewRows_)
+        showPreviewRows_(givenBarcodes_);
     if (!outcome.message.empty())
         application_.ShowMessage(outcome.message);
     if (outcome.endsProgram)
         application_.Terminate();
+}
+
+TForm1::TRowAction TForm1::DecideRow(TTakenBarcodes& takenBarcodes, std::string& barcode)
+{
+    if (ProdutoCODIGOBARRA.AsString() != PlaceholderBarcode)
+        return TRowAction::Leave;
+    const std::int32_t code = ProdutoCODIGO.AsInteger();
+    if (code < 0)
+        return TRowAction::KeepNegative;
+    barcode = GeneratedBarcode(code);
+    return takenBarcodes.HeldByAnotherProduct(barcode) ? TRowAction::KeepTaken : TRowAction::Give;
+}
+
+void TForm1::MakePreview(std::function<void(std::span<const TGivenBarcode>)> showRows)
+{
+    preview_ = true;
+    keepGiven_ = true;
+    showPreviewRows_ = std::move(showRows);
+    // Takes effect when the next press starts its transaction.
+    IBTransaction1.SetReadOnly(true);
+}
+
+void TForm1::KeepOnlyWrittenGiven()
+{
+    if (preview_)
+        return;
+    const std::uint64_t written = Produto.RowsWritten() - writtenAtPressStart_;
+    if (written < givenBarcodes_.size())
+        givenBarcodes_.resize(static_cast<std::size_t>(written));
+}
+
+void TForm1::GivenCommitted()
+{
+    KeepOnlyWrittenGiven();
+    committedGiven_ = givenBarcodes_.size();
+}
+
+void TForm1::CommitLastPress()
+{
+    if (preview_)
+        return;
+    if (!IBTransaction1.InTransaction()) {
+        // Lost with the connection: only what a commit made durable stays.
+        givenBarcodes_.resize(committedGiven_);
+        return;
+    }
+    try {
+        IBTransaction1.Commit();
+    } catch (...) {
+        try {
+            IBTransaction1.Rollback();
+        } catch (...) {
+            // The server undoes the work when the handle goes.
+        }
+        givenBarcodes_.resize(committedGiven_);
+        throw;
+    }
+    GivenCommitted();
 }
 
 // Moves to the next row. A row the table held back, its barcode being
@@ -197,6 +287,9 @@ void TForm1::MoveOn(const std::function<void()>& heldBack)
             return;
         } catch (const EValueHeld&) {
             heldBack();
+            // The held row and those after it were not written; the latter
+            // come again.
+            KeepOnlyWrittenGiven();
             Produto.Cancel();
         }
     }
@@ -204,8 +297,11 @@ void TForm1::MoveOn(const std::function<void()>& heldBack)
 
 TPressOutcome TForm1::EndCancelledPress()
 {
+    lastPressEnd_ = TPressEnd::Cancelled;
     if (!Produto.Active())
         return {};
+    if (preview_)
+        return {.message = PreviewCancelledText()};
     // A row held back keeps its placeholder, and the rows after it are left
     // for the next press.
     for (;;) {
@@ -216,6 +312,7 @@ TPressOutcome TForm1::EndCancelledPress()
             Produto.Cancel();
         }
     }
+    GivenCommitted();
     return {.message = CancelledPressText(press_.RowsWritten(), PlaceholderBarcode)};
 }
 

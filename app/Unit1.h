@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "BackgroundPress.h"
+#include "GivenBarcode.h"
 #include "IBDatabase.h"
 #include "IBField.h"
 #include "IBTable.h"
@@ -14,10 +15,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace Ui { class TForm1; }
+class TTakenBarcodes;
 
 // The main window: one Ok button that gives every product still carrying the
 // placeholder barcode a real EAN-13 code. The components are members, built
@@ -58,6 +61,31 @@ public:
     // order the walk met them (as far as that press went).
     const std::vector<std::int32_t>& TakenBarcodeCodes() const { return takenBarcodeCodes_; }
 
+    // How the last press ended: walked to the end, stopped by a cancel (the
+    // cancel's message, or the connection abandoned), the database not
+    // opened, or a failure shown in the error box.
+    enum class TPressEnd { NotRun, Finished, Cancelled, InvalidDatabase, Failed };
+    TPressEnd LastPressEnd() const { return lastPressEnd_; }
+
+    // For a run from a script. From the next press on, presses keep the rows
+    // they give a barcode (GivenBarcodes).
+    void KeepGivenBarcodes() { keepGiven_ = true; }
+    // From the next press on, a press is a preview: the same walk and the
+    // same decisions, in a read-only transaction, nothing edited. A preview
+    // that reaches the end hands the rows a press would give a barcode to
+    // showRows, then shows the press's message under a first line saying
+    // that nothing was written.
+    void MakePreview(std::function<void(std::span<const TGivenBarcode>)> showRows);
+    // The rows the last press gave a barcode, in key order, when kept: for a
+    // preview, those a press would give; otherwise those written and
+    // committed, so far as known (see CommitLastPress).
+    const std::vector<TGivenBarcode>& GivenBarcodes() const { return givenBarcodes_; }
+    // Commits what the last press wrote and left uncommitted (the rows before
+    // a refused one), as closing the window does; a failed commit is rolled
+    // back and raised. GivenBarcodes then holds exactly the rows the press
+    // left committed.
+    void CommitLastPress();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -68,6 +96,15 @@ private:
     TPressOutcome EndCancelledPress();
     void MoveOn(const std::function<void()>& heldBack);
     void ReadTheTableAfresh();
+    // What the pass does with the current row; a press and a preview both
+    // walk by it. Give: `barcode` is the one to write.
+    enum class TRowAction { Leave, KeepNegative, KeepTaken, Give };
+    TRowAction DecideRow(TTakenBarcodes& takenBarcodes, std::string& barcode);
+    // The rows given a barcode are cut to those the table has written: it
+    // writes them in the order they were edited.
+    void KeepOnlyWrittenGiven();
+    // After a commit: the rows written so far are durable.
+    void GivenCommitted();
 
     bool placed_ = false;
     // What the press walks, for its progress: the rows counted first (-1
@@ -75,6 +112,15 @@ private:
     std::atomic<std::int64_t> rowsToWalk_ = -1;
     std::atomic<std::uint64_t> rowsWalked_ = 0;
     std::vector<std::int32_t> takenBarcodeCodes_;
+    TPressEnd lastPressEnd_ = TPressEnd::NotRun;
+    bool keepGiven_ = false;
+    bool preview_ = false;
+    std::function<void(std::span<const TGivenBarcode>)> showPreviewRows_;
+    // A press's rows given a barcode, in the order edited; in a press, the
+    // first committedGiven_ of them are committed.
+    std::vector<TGivenBarcode> givenBarcodes_;
+    std::size_t committedGiven_ = 0;
+    std::uint64_t writtenAtPressStart_ = 0;
     // Last member: gone before the components it works on.
     TBackgroundPress press_;
 };

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "ApplicationTexts.h"
+#include "BarcodeList.h"
 #include "CommandLine.h"
 #include "Cp1252.h"
 #include "EndRequests.h"
@@ -14,6 +15,8 @@
 #include <csignal>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace
@@ -38,10 +41,39 @@ bool PrintCodes(const std::vector<std::int32_t>& codes)
         lines += QString::number(code) + u'\n';
     return lines.isEmpty() || WriteTerminalText(stdout, lines);
 }
+
+// A preview's rows, one a line before its message: CODIGO, FILIAL and the
+// barcode, between blanks, for `read` in a shell. False when they could not
+// be written.
+bool PrintPreviewRows(std::span<const TGivenBarcode> rows)
+{
+    std::string lines;
+    for (const TGivenBarcode& row : rows)
+        lines += std::to_string(row.codigo) + ' ' + std::to_string(row.filial) + ' ' + row.barcode + '\n';
+    return lines.empty() || WriteTerminalText(stdout, lines);
 }
 
-int RunWithoutWindow(int argc, char* argv[])
+// A path as the user gave it, in the program's code page, as every text is shown.
+std::string ShownPath(const std::string& path)
 {
+    return ToCp1252(QString::fromLocal8Bit(path));
+}
+}
+
+int RunWithoutWindow(const TCommandLine& commandLine, int argc, char* argv[])
+{
+    // The list's place is checked, and its temporary file made, before
+    // anything is read: a list that cannot be written stops the run before
+    // the press. Before QApplication starts threads of its own, as the list
+    // reads the file mode mask, which threads share.
+    std::optional<TBarcodeList> list;
+    try {
+        if (commandLine.listPath)
+            list.emplace(*commandLine.listPath, ShownPath(*commandLine.listPath));
+    } catch (const EBarcodeList& refused) {
+        WriteTerminalText(stderr, std::string(refused.what()) + "\n");
+        return ExitStatus::Usage;
+    }
     // Before QApplication, which starts threads of its own.
     TEndRequests::BlockInEveryThread();
     // A reader that went away is a message not delivered, told by the exit
@@ -59,8 +91,15 @@ int RunWithoutWindow(int argc, char* argv[])
                              std::move(ownedBoxes));
     int endSignal = 0;
     bool codesLost = false;
+    bool rowsLost = false;
+    TForm1::TPressEnd end = TForm1::TPressEnd::NotRun;
+    std::vector<TGivenBarcode> given;
     {
         TForm1 Form1(application);
+        if (list)
+            Form1.KeepGivenBarcodes();
+        if (commandLine.preview)
+            Form1.MakePreview([&](std::span<const TGivenBarcode> rows) { rowsLost = !PrintPreviewRows(rows); });
         // SIGINT or SIGTERM (Ctrl+C, timeout, kill) cancel the press as
         // closing the window does: what was written is committed and the
         // cancel's message says how much.
@@ -70,17 +109,35 @@ int RunWithoutWindow(int argc, char* argv[])
             Form1.close();
         });
         Form1.Button1->click();
+        // What a refused row left written is committed now, as the window's
+        // end would, so the list holds what the database does.
+        application.HandleEvent([&] { Form1.CommitLastPress(); });
+        end = Form1.LastPressEnd();
         // A script gets every product the message could only begin to list.
-        if (endSignal == 0 && !application.Terminated() && !boxes.ErrorShown())
+        if (end == TForm1::TPressEnd::Finished && !boxes.ErrorShown())
             codesLost = !PrintCodes(Form1.TakenBarcodeCodes());
+        given = Form1.GivenBarcodes();
         // Destroyed here as when the window closes: a transaction still
         // running is committed.
     }
-    if (endSignal != 0)
-        return ExitStatus::EndRequested(endSignal);
-    if (application.Terminated())
+    // A press's list holds what it left committed, whatever the end; a
+    // preview's only what a whole walk found.
+    bool listLost = false;
+    if (list && (!commandLine.preview || end == TForm1::TPressEnd::Finished)) {
+        try {
+            list->Write(given);
+        } catch (const EBarcodeList& notWritten) {
+            WriteTerminalText(stderr, std::string(notWritten.what()) + "\n");
+            listLost = true;
+        }
+    }
+    // The status says how the press ended: an end request that came once the
+    // pass was over changed nothing.
+    if (end == TForm1::TPressEnd::Cancelled)
+        return endSignal != 0 ? ExitStatus::EndRequested(endSignal) : ExitStatus::Failed;
+    if (end == TForm1::TPressEnd::InvalidDatabase)
         return ExitStatus::InvalidDatabase;
-    if (boxes.ErrorShown() || boxes.MessageLost() || codesLost)
+    if (boxes.ErrorShown() || boxes.MessageLost() || codesLost || rowsLost || listLost)
         return ExitStatus::Failed;
     return ExitStatus::Done;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+struct TCommandLine;
+
 // One press of Ok on the real window, never shown, with no display needed:
-// what the message boxes would say is written to the terminal. Returns the
-// exit status (ExitStatus in CommandLine.h).
-int RunWithoutWindow(int argc, char* argv[]);
+// what the message boxes would say is written to the terminal. A preview
+// instead when asked, and the list of the barcodes given written to a file.
+// Returns the exit status (ExitStatus in CommandLine.h).
+int RunWithoutWindow(const TCommandLine& commandLine, int argc, char* argv[]);

@@ -10,8 +10,8 @@
 
 int main(int argc, char* argv[])
 {
-    if (const TRunMode mode = RunModeFromArguments(argc, argv); mode != TRunMode::Window)
-        return LeaveProcess(RunWithArguments(mode, argc, argv));
+    if (const TCommandLine commandLine = ReadCommandLine(argc, argv); commandLine.mode != TRunMode::Window)
+        return LeaveProcess(RunWithArguments(commandLine, argc, argv));
 
     // Before QApplication, which starts threads of its own.
     TEndRequests::BlockInEveryThread();

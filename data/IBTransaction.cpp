@@ -1,5 +1,6 @@
 #include "IBTransaction.h"
 
+#include "FbClient.h"
 #include "FbHandle.h"
 #include "IBDatabase.h"
 #include "IBTable.h"
@@ -61,7 +62,16 @@ void TIBTransaction::StartTransaction()
     if (InTransaction())
         throw EComponentMisuse("TIBTransaction::StartTransaction", "Transaction is active");
     FbStatus status;
-    transaction_.Reset(DefaultDatabase().Handle()->startTransaction(&status, 0, nullptr));
+    if (!readOnly_) {
+        transaction_.Reset(DefaultDatabase().Handle()->startTransaction(&status, 0, nullptr));
+        return;
+    }
+    FbRef<Firebird::IXpbBuilder> tpb(
+        FbClient::Master().getUtilInterface()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0));
+    for (const unsigned char tag : {isc_tpb_concurrency, isc_tpb_read, isc_tpb_wait})
+        tpb->insertTag(&status, tag);
+    transaction_.Reset(DefaultDatabase().Handle()->startTransaction(&status, tpb->getBufferLength(&status),
+                                                                    tpb->getBuffer(&status)));
 }
 
 void TIBTransaction::SetActive(bool active)

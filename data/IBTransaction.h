@@ -9,7 +9,8 @@ class TIBTable;
 
 // One transaction on its default database, started with an empty
 // parameter block so the server's defaults decide isolation, lock
-// resolution and access mode. Its end action is commit: a transaction still
+// resolution and access mode; or, when made read-only, as a snapshot that
+// cannot write at all. Its end action is commit: a transaction still
 // running when the connection closes or the component is destroyed is
 // committed (and rolled back, silently, if that commit fails).
 //
@@ -29,6 +30,10 @@ public:
     TIBDatabase& DefaultDatabase() const;
 
     bool InTransaction() const { return static_cast<bool>(transaction_); }
+    // From the next start on: a read-only snapshot (concurrency, read,
+    // wait), where the server refuses any write; or the server's defaults.
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool ReadOnly() const { return readOnly_; }
     void StartTransaction();
     // True starts the transaction unless it is running; false commits it
     // when it is.
@@ -67,4 +72,5 @@ private:
     TIBDatabase* database_;
     FbRef<Firebird::ITransaction> transaction_;
     std::vector<TIBTable*> tables_;
+    bool readOnly_ = false;
 };

@@ -5,8 +5,10 @@
 // window closed; and the same program run from a script (--sem-janela).
 
 #include "BuildPaths.h"
+#include "Ean13Check.h"
 #include "OtherTransaction.h"
 #include "ProdutoRows.h"
+#include "ScriptRun.h"
 #include "SilentServer.h"
 #include "TcpRelay.h"
 #include "TempDir.h"
@@ -428,6 +430,24 @@ TEST_F(ScriptRun, CtrlCInALockWaitCancelsCommitsAndSaysHowMuch)
                                 "código 0000000000000.\n")
                   .arg(written)
                   .toStdString());
+}
+
+TEST_F(ScriptRun, CtrlCInALockWaitLeavesAListOfTheRowsCommitted)
+{
+    environment.remove("DISPLAY");
+    StartProgram(db->ConnectionName(), {"--sem-janela", "--lista", "dados.csv"});
+    WaitForTheLockWait();
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGINT);
+
+    ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end";
+    EXPECT_EQ(program.exitCode(), 130);
+    const long written = ExpectCancelledBeforeTheHeldRow();
+    EXPECT_GT(written, 0);
+    std::string list = "\xEF\xBB\xBF" "CODIGO;FILIAL;CODIGOBARRA\n";
+    for (long codigo = 1; codigo <= written; ++codigo)
+        list += std::to_string(codigo) + ";1;" + ExpectedBarcode(static_cast<int>(codigo)) + "\n";
+    EXPECT_EQ(FileBytes(dir / "dados.csv"), list);
 }
 
 TEST_F(ScriptRun, SigtermOnAFrozenLinkAbandonsTheConnectionAndEnds)

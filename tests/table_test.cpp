@@ -338,6 +338,36 @@ TEST_F(ProdutoTable, EditOnARowAlreadyInEditKeepsItsChanges)
     EXPECT_EQ(StoredBarcode(1, 1), "first");
 }
 
+TEST_F(ProdutoTable, AReadOnlyTransactionReadsEveryRowAndTheServerRefusesAnyWrite)
+{
+    db.ExecuteScript(InsertProduto(1, 1, Placeholder) + InsertProduto(2, 1, Placeholder));
+
+    TProdutoComponents produto(db.ConnectionName());
+    produto.transaction.SetReadOnly(true);
+    produto.table.Open();
+    std::vector<int> read;
+    for (produto.table.First(); !produto.table.Eof(); produto.table.Next())
+        read.push_back(produto.codigo.AsInteger());
+    EXPECT_EQ(read, (std::vector<int>{1, 2}));
+
+    produto.table.First();
+    produto.table.Edit();
+    produto.codigoBarra.SetAsString("7000000000010");
+    EXPECT_THROW(produto.table.Post(), EIBError);
+    produto.table.Cancel();
+    produto.transaction.Commit();
+    EXPECT_EQ(StoredBarcode(1, 1), Placeholder);
+
+    // The next transaction is as the server's defaults make it: it writes.
+    produto.transaction.SetReadOnly(false);
+    produto.table.Open();
+    produto.table.Edit();
+    produto.codigoBarra.SetAsString("7000000000010");
+    produto.table.Post();
+    produto.transaction.Commit();
+    EXPECT_EQ(StoredBarcode(1, 1), "7000000000010");
+}
+
 TEST_F(ProdutoTable, ChangingARowInBrowseStateIsRefused)
 {
     db.ExecuteScript(InsertProduto(1, 1, Placeholder));

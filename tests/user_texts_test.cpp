@@ -25,7 +25,8 @@ const std::string Utf8Name = "/dados/Jo\xC3\xA3o.fdb";
 constexpr std::uint64_t Large = 18446744073709551615u;
 
 const std::string Usage =
-    "Uso: AtualizaBarras [--sem-janela | --help | --version]\n"
+    "Uso: AtualizaBarras [--sem-janela [--previa] [--lista ARQUIVO]]\n"
+    "     AtualizaBarras --help | --version\n"
     "\n"
     "Sem op\xE7\xF5" "es, abre a janela: o bot\xE3o Ok d\xE1 a cada produto cujo CODIGOBARRA\n"
     "\xE9 0000000000000 um c\xF3" "digo de barras EAN-13, no banco de dados nomeado na\n"
@@ -33,13 +34,23 @@ const std::string Usage =
     "\n"
     "  --sem-janela  faz o mesmo que um toque em Ok, sem janela e sem tela; a\n"
     "                mensagem vai para a sa\xED" "da padr\xE3o e o erro para a sa\xED" "da de erros\n"
+    "  --previa      com --sem-janela: percorre a tabela sem gravar nada (transa\xE7\xE3o\n"
+    "                s\xF3 de leitura) e mostra, um por linha, CODIGO, FILIAL e o c\xF3" "digo\n"
+    "                de barras que cada produto receberia; depois, a mensagem. A\n"
+    "                pr\xE9via n\xE3o sabe de um gatilho ou restri\xE7\xE3o do banco de dados\n"
+    "                que recusaria uma grava\xE7\xE3o, nem do que outro usu\xE1rio gravar\n"
+    "                entre a pr\xE9via e o toque em Ok\n"
+    "  --lista ARQUIVO\n"
+    "                com --sem-janela: grava em ARQUIVO, em CSV (UTF-8 com BOM,\n"
+    "                campos separados por \";\"), os produtos que receberam c\xF3" "digo\n"
+    "                de barras e ficaram gravados (com --previa, os que receberiam)\n"
     "  --help        mostra este texto\n"
     "  --version     mostra a vers\xE3o\n"
     "\n"
     "C\xF3" "digos de sa\xED" "da de --sem-janela: 0 terminou (\"Acabou\"); 2 o banco de dados\n"
     "n\xE3o p\xF4" "de ser aberto; 1 outra falha, ou a mensagem n\xE3o p\xF4" "de ser escrita;\n"
     "130 e 143 interrompido por SIGINT (Ctrl+C) ou SIGTERM: o que foi gravado\n"
-    "fica. 64: argumento desconhecido.\n";
+    "fica. 64: argumento desconhecido, ou a lista n\xE3o pode ser gravada.\n";
 
 // The first count of 1, 2, ... 9, 2147483647, 11, 12...
 std::vector<std::int32_t> Codigos(int count)
@@ -119,6 +130,30 @@ TEST(UserTexts, AreTheBytesTheProgramHasAlwaysShown)
          "AtualizaBarras: argumentos n\xE3o reconhecidos: --janela\n\n" + Usage},
         {"three arguments unrecognised", UnrecognisedArgumentsText(threeArguments),
          "AtualizaBarras: argumentos n\xE3o reconhecidos: -platform xcb --sem-janela\n\n" + Usage},
+        {"list without a file", MissingListFileText(),
+         "AtualizaBarras: --lista precisa do nome do arquivo da lista.\n\n" + Usage},
+        {"option given twice", RepeatedOptionText("--previa"),
+         "AtualizaBarras: --previa foi dado mais de uma vez.\n\n" + Usage},
+        {"option without --sem-janela", OptionWithoutWindowText("--lista"),
+         "AtualizaBarras: --lista s\xF3 vale com --sem-janela.\n\n" + Usage},
+
+        // A run from a script.
+        {"preview's first line", PreviewFirstLine(), "Pr\xE9via: nada foi gravado."},
+        {"preview cancelled", PreviewCancelledText(), "Pr\xE9via cancelada: nada foi gravado."},
+        {"list is a folder", ListIsFolderText(AccentedName),
+         "AtualizaBarras: a lista n\xE3o pode ser gravada em C:\\Dados\\Jo\xE3o %2.fdb: \xE9 uma pasta."},
+        {"list's folder missing", ListFolderMissingText("/x/y.csv"),
+         "AtualizaBarras: a lista n\xE3o pode ser gravada em /x/y.csv: a pasta n\xE3o existe."},
+        {"list not a regular file", ListNotRegularFileText("/dev/null"),
+         "AtualizaBarras: a lista n\xE3o pode ser gravada em /dev/null: j\xE1 existe e n\xE3o \xE9 um arquivo comum."},
+        {"list would replace another file", ListWouldReplaceAnotherFileText("tovarind.txt"),
+         "AtualizaBarras: a lista n\xE3o pode ser gravada em tovarind.txt: o arquivo existe e n\xE3o \xE9 uma lista "
+         "de c\xF3" "digos de barras; n\xE3o ser\xE1 substitu\xED" "do."},
+        {"list's folder not writable", ListFolderNotWritableText("/x/y.csv", "Permission denied"),
+         "AtualizaBarras: a lista n\xE3o pode ser gravada em /x/y.csv: n\xE3o foi poss\xEDvel criar um arquivo na "
+         "pasta (Permission denied)."},
+        {"list not written", ListNotWrittenText("/x/y.csv", "No space left on device"),
+         "A lista de c\xF3" "digos de barras n\xE3o foi gravada em /x/y.csv (No space left on device)."},
 
         // The settings file.
         {"file not found", FileNotFoundText(), "File not found"},

@@ -139,7 +139,8 @@ std::string UnknownErrorText()
 
 std::string UsageText()
 {
-    return Filled("Uso: AtualizaBarras [--sem-janela | --help | --version]\n"
+    return Filled("Uso: AtualizaBarras [--sem-janela [--previa] [--lista ARQUIVO]]\n"
+                  "     AtualizaBarras --help | --version\n"
                   "\n"
                   "Sem opções, abre a janela: o botão Ok dá a cada produto cujo CODIGOBARRA\n"
                   "é 0000000000000 um código de barras EAN-13, no banco de dados nomeado na\n"
@@ -147,13 +148,23 @@ std::string UsageText()
                   "\n"
                   "  --sem-janela  faz o mesmo que um toque em Ok, sem janela e sem tela; a\n"
                   "                mensagem vai para a saída padrão e o erro para a saída de erros\n"
+                  "  --previa      com --sem-janela: percorre a tabela sem gravar nada (transação\n"
+                  "                só de leitura) e mostra, um por linha, CODIGO, FILIAL e o código\n"
+                  "                de barras que cada produto receberia; depois, a mensagem. A\n"
+                  "                prévia não sabe de um gatilho ou restrição do banco de dados\n"
+                  "                que recusaria uma gravação, nem do que outro usuário gravar\n"
+                  "                entre a prévia e o toque em Ok\n"
+                  "  --lista ARQUIVO\n"
+                  "                com --sem-janela: grava em ARQUIVO, em CSV (UTF-8 com BOM,\n"
+                  "                campos separados por \";\"), os produtos que receberam código\n"
+                  "                de barras e ficaram gravados (com --previa, os que receberiam)\n"
                   "  --help        mostra este texto\n"
                   "  --version     mostra a versão\n"
                   "\n"
                   "Códigos de saída de --sem-janela: 0 terminou (\"Acabou\"); 2 o banco de dados\n"
                   "não pôde ser aberto; 1 outra falha, ou a mensagem não pôde ser escrita;\n"
                   "130 e 143 interrompido por SIGINT (Ctrl+C) ou SIGTERM: o que foi gravado\n"
-                  "fica. 64: argumento desconhecido.\n");
+                  "fica. 64: argumento desconhecido, ou a lista não pode ser gravada.\n");
 }
 
 std::string VersionText(std::string_view version)
@@ -167,6 +178,65 @@ std::string UnrecognisedArgumentsText(std::span<const char* const> arguments)
     for (const char* argument : arguments)
         listed += std::string(" ") + argument;
     return Filled("AtualizaBarras: argumentos não reconhecidos:%1\n\n%2", {listed, UsageText()});
+}
+
+std::string MissingListFileText()
+{
+    return Filled("AtualizaBarras: --lista precisa do nome do arquivo da lista.\n\n%1", {UsageText()});
+}
+
+std::string RepeatedOptionText(std::string_view option)
+{
+    return Filled("AtualizaBarras: %1 foi dado mais de uma vez.\n\n%2", {option, UsageText()});
+}
+
+std::string OptionWithoutWindowText(std::string_view option)
+{
+    return Filled("AtualizaBarras: %1 só vale com --sem-janela.\n\n%2", {option, UsageText()});
+}
+
+std::string PreviewFirstLine()
+{
+    return Filled("Prévia: nada foi gravado.");
+}
+
+std::string PreviewCancelledText()
+{
+    return Filled("Prévia cancelada: nada foi gravado.");
+}
+
+std::string ListIsFolderText(std::string_view path)
+{
+    return Filled("AtualizaBarras: a lista não pode ser gravada em %1: é uma pasta.", {path});
+}
+
+std::string ListFolderMissingText(std::string_view path)
+{
+    return Filled("AtualizaBarras: a lista não pode ser gravada em %1: a pasta não existe.", {path});
+}
+
+std::string ListNotRegularFileText(std::string_view path)
+{
+    return Filled("AtualizaBarras: a lista não pode ser gravada em %1: já existe e não é um arquivo comum.", {path});
+}
+
+std::string ListWouldReplaceAnotherFileText(std::string_view path)
+{
+    return Filled("AtualizaBarras: a lista não pode ser gravada em %1: o arquivo existe e não é uma lista de "
+                  "códigos de barras; não será substituído.",
+                  {path});
+}
+
+std::string ListFolderNotWritableText(std::string_view path, std::string_view detail)
+{
+    return Filled("AtualizaBarras: a lista não pode ser gravada em %1: não foi possível criar um arquivo na "
+                  "pasta (%2).",
+                  {path, detail});
+}
+
+std::string ListNotWrittenText(std::string_view path, std::string_view detail)
+{
+    return Filled("A lista de códigos de barras não foi gravada em %1 (%2).", {path, detail});
 }
 
 std::string FileNotFoundText()

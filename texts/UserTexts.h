@@ -61,6 +61,29 @@ std::string UsageText();
 std::string VersionText(std::string_view version);
 // Every argument after the program's name, then the usage.
 std::string UnrecognisedArgumentsText(std::span<const char* const> arguments);
+// --lista as the last argument, or followed by another option; then the usage.
+std::string MissingListFileText();
+// An option given twice; then the usage.
+std::string RepeatedOptionText(std::string_view option);
+// --previa or --lista without --sem-janela; then the usage.
+std::string OptionWithoutWindowText(std::string_view option);
+
+// ---- A run from a script ------------------------------------------------------
+
+// The first line of a preview's message, before what a press would say.
+std::string PreviewFirstLine();
+// A preview stopped before the end of the table.
+std::string PreviewCancelledText();
+// The list file is refused before anything is read; the path as given.
+std::string ListIsFolderText(std::string_view path);
+std::string ListFolderMissingText(std::string_view path);
+std::string ListNotRegularFileText(std::string_view path);
+// A file that is neither empty nor an earlier list.
+std::string ListWouldReplaceAnotherFileText(std::string_view path);
+// The folder does not let a file be made in it; detail: the system's reason.
+std::string ListFolderNotWritableText(std::string_view path, std::string_view detail);
+// Writing or renaming the list failed at the end; detail: the system's reason.
+std::string ListNotWrittenText(std::string_view path, std::string_view detail);
 
 // ---- Reading the settings file (the error box adds the full stop) ----------
 

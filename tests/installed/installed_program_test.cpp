@@ -23,6 +23,8 @@ namespace
 {
 namespace fs = std::filesystem;
 
+const std::string UsageFirstLine = "Uso: AtualizaBarras [--sem-janela [--previa] [--lista ARQUIVO]]\n";
+
 fs::path Prefix() { return InstalledPrefix(); }
 fs::path InstalledProgram() { return Prefix() / "bin" / "AtualizaBarras"; }
 
@@ -195,7 +197,6 @@ TEST_F(InstalledProgramRun, AnArgumentItDoesNotKnowExitsSixtyFourWithoutTouching
         {"--SEM-JANELA"},
         {"-sem-janela"},
         {"sem-janela"},
-        {"--sem-janela", "--sem-janela"},
         {"--sem-janela", "outra.fdb"},
         {"--help", "--version"},
         {""},
@@ -207,7 +208,7 @@ TEST_F(InstalledProgramRun, AnArgumentItDoesNotKnowExitsSixtyFourWithoutTouching
         EXPECT_EQ(run.exitStatus, 64);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind("AtualizaBarras: argumentos n\xC3\xA3o reconhecidos:", 0), 0u) << run.err;
-        EXPECT_NE(run.err.find("Uso: AtualizaBarras [--sem-janela | --help | --version]\n"), std::string::npos);
+        EXPECT_NE(run.err.find(UsageFirstLine), std::string::npos);
     }
     // Not even opened: an attachment alone would rewrite the database header.
     EXPECT_EQ(ReadBytes(dir / "produto.fdb"), databaseBytes);
@@ -224,7 +225,7 @@ TEST(InstalledProgram, HelpAndVersionGoToStandardOutputAndExitZero)
     TTempDir dir;
     const auto help = RunInstalled(dir.Path(), {QStringLiteral("--help")});
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_EQ(help.out.rfind("Uso: AtualizaBarras [--sem-janela | --help | --version]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind(UsageFirstLine, 0), 0u) << help.out;
     EXPECT_NE(help.out.find("  --sem-janela  faz o mesmo que um toque em Ok"), std::string::npos) << help.out;
     EXPECT_EQ(help.err, "");
 

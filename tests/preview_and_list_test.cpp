@@ -1,0 +1,340 @@
+// The preview (--previa) and the list of barcodes given (--lista), run as a
+// script runs them: the built program in a process of its own, on embedded
+// databases.
+
+#include "Ean13Check.h"
+#include "ProdutoRows.h"
+#include "ScriptRun.h"
+#include "TempDir.h"
+#include "TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const std::string ListBom = "\xEF\xBB\xBF";
+const std::string ListHeader = "CODIGO;FILIAL;CODIGOBARRA\n";
+const std::string PreviewFirstLineUtf8 = "Pr\xC3\xA9via: nada foi gravado.\n";
+
+// Every column of every product, in key order.
+std::vector<TRow> EveryProdutoColumn(const TTestDatabase& db)
+{
+    return db.Query("SELECT * FROM PRODUTO ORDER BY CODIGO, FILIAL");
+}
+
+// The rows whose barcode changed from `before` to `after` (CommittedBarcodes
+// of the same keys), with their new barcode.
+std::vector<TRow> BarcodesChanged(const std::vector<TRow>& before, const std::vector<TRow>& after)
+{
+    std::vector<TRow> changed;
+    EXPECT_EQ(before.size(), after.size());
+    for (std::size_t i = 0; i < std::min(before.size(), after.size()); ++i) {
+        if (before[i][2] != after[i][2])
+            changed.push_back(after[i]);
+    }
+    return changed;
+}
+
+// Key and barcode rows as the preview prints them and as the list holds them.
+std::string GivenAsLines(const std::vector<TRow>& rows, char separator)
+{
+    std::string lines;
+    for (const TRow& row : rows)
+        lines += row[0].value_or("?") + separator + row[1].value_or("?") + separator + row[2].value_or("?") + '\n';
+    return lines;
+}
+
+std::string GivenAsList(const std::vector<TRow>& rows)
+{
+    return ListBom + ListHeader + GivenAsLines(rows, ';');
+}
+
+// A folder with a settings file naming an embedded database in it.
+class ScriptFolder : public testing::Test
+{
+protected:
+    void SetUp() override { WriteFile(dir / "tovarind.txt", db.ConnectionName() + "\n"); }
+
+    // The table with or without an index that leads with the barcode (the
+    // press then finds the holders of a barcode as it writes, or reads them
+    // first), and the watch on its updates.
+    void MakeTable(bool barcodeIndexed)
+    {
+        if (barcodeIndexed)
+            db.LoadFixture("produto.sql");
+        else
+            db.ExecuteScript(MinimalProdutoTable);
+        db.LoadFixture("produto_write_guard.sql");
+    }
+
+    TScriptRunResult Run(const QStringList& arguments) const { return RunScript(dir.Path(), arguments); }
+
+    // The files in the folder, by name.
+    std::vector<std::string> FolderNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TTempDir dir;
+    TTestDatabase db = TTestDatabase::CreateEmbedded(dir / "produto.fdb");
+};
+
+struct TPreviewCatalogue
+{
+    const char* name;
+    bool barcodeIndexed;
+    std::string rows;       // INSERT statements
+    std::size_t givenRows;  // how many a press gives a barcode
+};
+
+std::string PlaceholderProducts(int first, int last, int filial)
+{
+    std::string rows;
+    for (int codigo = first; codigo <= last; ++codigo)
+        rows += InsertProduto(codigo, filial, Placeholder);
+    return rows;
+}
+
+std::string EvenPlaceholderProducts(int first, int last, int filial)
+{
+    std::string rows;
+    for (int codigo = first; codigo <= last; ++codigo) {
+        if (codigo % 2 == 0)
+            rows += InsertProduto(codigo, filial, Placeholder);
+    }
+    return rows;
+}
+
+// PlaceholderProducts 1000 + k holding the barcode generated for k.
+std::string BarcodeHolders(std::initializer_list<int> codigos)
+{
+    std::string rows;
+    for (int codigo : codigos)
+        rows += InsertProduto(1000 + codigo, 1, ExpectedBarcode(codigo));
+    return rows;
+}
+
+// Taken barcodes: 1 and 4 held by other products, 2 by a product with a
+// negative code; 3 holds its own barcode in another branch, which takes
+// nothing from it.
+const std::string TakenCodesCatalogue = InsertProduto(1, 1, Placeholder) + InsertProduto(1, 2, Placeholder) +
+                               InsertProduto(2, 1, Placeholder) + InsertProduto(3, 1, Placeholder) +
+                               InsertProduto(3, 2, ExpectedBarcode(3)) + InsertProduto(4, 1, Placeholder) +
+                               InsertProduto(5, 1, Placeholder) + InsertProduto(6, 3, Placeholder) +
+                               InsertProduto(-2, 1, ExpectedBarcode(2)) + BarcodeHolders({1, 4});
+
+// Three hundred products, the even ones in a second branch too, five rows
+// of them with barcodes others hold, spread through the walk.
+const std::string ManyWithTakenCodesCatalogue = PlaceholderProducts(1, 300, 1) + EvenPlaceholderProducts(1, 300, 2) + BarcodeHolders({7, 150, 151, 299});
+
+const TPreviewCatalogue PreviewCatalogues[] = {
+    {"placeholders in several branches", true,
+     InsertProduto(1, 1, Placeholder) + InsertProduto(1, 2, Placeholder) + InsertProduto(1, 3, Placeholder) +
+         InsertProduto(2, 1, "7891234567895") + InsertProduto(3, 2, Placeholder) +
+         InsertProduto(2147483647, 1, Placeholder),
+     5},
+    {"negative codes", true,
+     InsertProduto(-7, 1, Placeholder) + InsertProduto(-7, 2, Placeholder) + InsertProduto(-1, 1, Placeholder) +
+         InsertProduto(0, 1, Placeholder) + InsertProduto(4, 1, Placeholder) + InsertProduto(5, 1, std::nullopt) +
+         InsertProduto(6, 1, ""),
+     2},
+    {"taken codes, found as written", true, TakenCodesCatalogue, 3},
+    {"taken codes, read first", false, TakenCodesCatalogue, 3},
+    {"many rows and taken codes, found as written", true, ManyWithTakenCodesCatalogue, 445},
+    {"many rows and taken codes, read first", false, ManyWithTakenCodesCatalogue, 445},
+    {"nothing to give", true, InsertProduto(1, 1, "7891234567895") + InsertProduto(-1, 1, Placeholder), 0},
+};
+
+class PreviewOfACatalogue : public ScriptFolder, public testing::WithParamInterface<TPreviewCatalogue>
+{
+};
+
+TEST_P(PreviewOfACatalogue, ListsRowForRowWhatThePressThenGivesAndWritesNothing)
+{
+    MakeTable(GetParam().barcodeIndexed);
+    db.ExecuteScript(GetParam().rows);
+    const std::vector<TRow> before = EveryProdutoColumn(db);
+    const std::vector<TRow> barcodesBefore = CommittedBarcodes(db);
+
+    const auto preview = Run({"--sem-janela", "--previa", "--lista", "previa.csv"});
+    EXPECT_EQ(preview.exitStatus, 0) << preview.err;
+    EXPECT_EQ(preview.err, "");
+    EXPECT_EQ(EveryProdutoColumn(db), before) << "the preview changed the database";
+    EXPECT_EQ(UpdatesTried(db), 0);
+
+    const auto press = Run({"--sem-janela", "--lista", "dados.csv"});
+    EXPECT_EQ(press.exitStatus, 0) << press.err;
+    EXPECT_EQ(press.err, "");
+    const std::vector<TRow> given = BarcodesChanged(barcodesBefore, CommittedBarcodes(db));
+    EXPECT_EQ(given.size(), GetParam().givenRows);
+    for (const TRow& row : given)
+        EXPECT_EQ(row[2], ExpectedBarcode(std::stoi(*row[0])));
+
+    // The preview's lines are the rows the press gave, then the press's own
+    // message (and the products left without a barcode) under its first line.
+    EXPECT_EQ(preview.out, GivenAsLines(given, ' ') + PreviewFirstLineUtf8 + press.out);
+    EXPECT_EQ(FileBytes(dir / "dados.csv"), GivenAsList(given));
+    EXPECT_EQ(FileBytes(dir / "previa.csv"), GivenAsList(given));
+    // No temporary file left behind.
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"dados.csv", "previa.csv", "produto.fdb", "tovarind.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(PreviewCatalogues, PreviewOfACatalogue, testing::ValuesIn(PreviewCatalogues),
+                         [](const testing::TestParamInfo<TPreviewCatalogue>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+struct TListRefusal
+{
+    const char* name;
+    std::string rows;
+    long refusedUpdate;
+};
+
+class ListAfterARefusedRow : public ScriptFolder, public testing::WithParamInterface<TListRefusal>
+{
+};
+
+TEST_P(ListAfterARefusedRow, HoldsExactlyTheRowsCommitted)
+{
+    MakeTable(true);
+    db.ExecuteScript(GetParam().rows);
+    const std::vector<TRow> before = CommittedBarcodes(db);
+    SetSequence(db, "G_REFUSE_AT", GetParam().refusedUpdate);
+
+    const auto run = Run({"--sem-janela", "--lista", "dados.csv"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find(RefusalText), std::string::npos) << run.err;
+    EXPECT_EQ(UpdatesTried(db), GetParam().refusedUpdate);
+    const std::vector<TRow> given = BarcodesChanged(before, CommittedBarcodes(db));
+    EXPECT_EQ(given.size(), static_cast<std::size_t>(GetParam().refusedUpdate - 1));
+    EXPECT_EQ(FileBytes(dir / "dados.csv"), GivenAsList(given));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, ListAfterARefusedRow,
+    testing::Values(TListRefusal{"FourthOfSix", PlaceholderProducts(1, 6, 1), 4},
+                    // Product 2's barcode is held: its row is kept back, and
+                    // the fifth product's update, the fourth tried, is refused.
+                    TListRefusal{"AfterAHeldRow", PlaceholderProducts(1, 8, 1) + BarcodeHolders({2}), 4},
+                    TListRefusal{"TheFirst", PlaceholderProducts(1, 3, 1) + PlaceholderProducts(1, 3, 2), 1}),
+    [](const testing::TestParamInfo<TListRefusal>& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptFolder, ListReplacesAnEarlierListKeepingItsPermissions)
+{
+    MakeTable(true);
+    db.ExecuteScript(PlaceholderProducts(1, 2, 1));
+    WriteFile(dir / "dados.csv", ListBom + ListHeader + "9;1;7000000000096\n");
+    ASSERT_EQ(::chmod((dir / "dados.csv").c_str(), 0640), 0);
+
+    const auto run = Run({"--sem-janela", "--lista", "dados.csv"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(FileBytes(dir / "dados.csv"),
+              ListBom + ListHeader + "1;1;" + ExpectedBarcode(1) + "\n2;1;" + ExpectedBarcode(2) + "\n");
+    struct stat status {};
+    ASSERT_EQ(::stat((dir / "dados.csv").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+TEST_F(ScriptFolder, AListInAnotherFolderIsWrittenThere)
+{
+    MakeTable(false);
+    db.ExecuteScript(PlaceholderProducts(7, 7, 2));
+    fs::create_directory(dir / "etiquetas");
+
+    const auto run = Run({"--lista", (dir / "etiquetas" / "hoje.csv").string().c_str(), "--sem-janela"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(FileBytes(dir / "etiquetas" / "hoje.csv"), ListBom + ListHeader + "7;2;" + ExpectedBarcode(7) + "\n");
+}
+
+struct TScriptBadInput
+{
+    const char* name;
+    QStringList arguments;
+    std::string message; // the start of standard error
+};
+
+class BadInput : public ScriptFolder, public testing::WithParamInterface<TScriptBadInput>
+{
+};
+
+TEST_P(BadInput, IsRefusedWithAClearMessageAndStatus64BeforeAnythingIsRead)
+{
+    MakeTable(true);
+    db.ExecuteScript(PlaceholderProducts(1, 3, 1));
+    fs::create_directory(dir / "pasta");
+    fs::create_symlink(dir / "alvo.csv", dir / "elo.csv");
+    WriteFile(dir / "alvo.csv", "kept\n");
+    const std::string databaseBytes = FileBytes(dir / "produto.fdb");
+    const std::vector<std::string> names = FolderNames();
+
+    const auto run = Run(GetParam().arguments);
+    EXPECT_EQ(run.exitStatus, 64);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind(GetParam().message, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.back(), '\n');
+    // Not even opened: an attachment alone would rewrite the database header.
+    EXPECT_EQ(FileBytes(dir / "produto.fdb"), databaseBytes);
+    EXPECT_EQ(FolderNames(), names);
+    EXPECT_EQ(FileBytes(dir / "alvo.csv"), "kept\n");
+}
+
+const std::string ListUsageFirstLine = "Uso: AtualizaBarras [--sem-janela [--previa] [--lista ARQUIVO]]\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, BadInput,
+    testing::Values(
+        TScriptBadInput{"UnknownOption", {"--sem-janela", "--prévia"},
+                  "AtualizaBarras: argumentos n\xC3\xA3o reconhecidos: --sem-janela --pr"},
+        TScriptBadInput{"ListWithoutAFile", {"--sem-janela", "--lista"},
+                  "AtualizaBarras: --lista precisa do nome do arquivo da lista.\n\n" + ListUsageFirstLine},
+        TScriptBadInput{"ListFollowedByAnOption", {"--sem-janela", "--lista", "--previa"},
+                  "AtualizaBarras: --lista precisa do nome do arquivo da lista.\n\n" + ListUsageFirstLine},
+        TScriptBadInput{"PreviewTwice", {"--sem-janela", "--previa", "--previa"},
+                  "AtualizaBarras: --previa foi dado mais de uma vez.\n\n" + ListUsageFirstLine},
+        TScriptBadInput{"ListTwice", {"--sem-janela", "--lista", "a.csv", "--lista", "b.csv"},
+                  "AtualizaBarras: --lista foi dado mais de uma vez.\n\n" + ListUsageFirstLine},
+        TScriptBadInput{"WithoutWindowTwice", {"--sem-janela", "--sem-janela"},
+                  "AtualizaBarras: --sem-janela foi dado mais de uma vez.\n\n" + ListUsageFirstLine},
+        TScriptBadInput{"PreviewWithoutTheScriptMode", {"--previa"},
+                  "AtualizaBarras: --previa s\xC3\xB3 vale com --sem-janela.\n\n" + ListUsageFirstLine},
+        TScriptBadInput{"ListWithoutTheScriptMode", {"--lista", "a.csv"},
+                  "AtualizaBarras: --lista s\xC3\xB3 vale com --sem-janela.\n\n" + ListUsageFirstLine},
+        TScriptBadInput{"ListIsAFolder", {"--sem-janela", "--lista", "pasta"},
+                  "AtualizaBarras: a lista n\xC3\xA3o pode ser gravada em pasta: \xC3\xA9 uma pasta.\n"},
+        TScriptBadInput{"ListInAFolderThatDoesNotExist", {"--sem-janela", "--previa", "--lista", "nada/lista.csv"},
+                  "AtualizaBarras: a lista n\xC3\xA3o pode ser gravada em nada/lista.csv: a pasta n\xC3\xA3o existe.\n"},
+        TScriptBadInput{"ListUnderAFile", {"--sem-janela", "--lista", "alvo.csv/lista.csv"},
+                  "AtualizaBarras: a lista n\xC3\xA3o pode ser gravada em alvo.csv/lista.csv: a pasta n\xC3\xA3o existe.\n"},
+        TScriptBadInput{"ListIsASymbolicLink", {"--sem-janela", "--lista", "elo.csv"},
+                  "AtualizaBarras: a lista n\xC3\xA3o pode ser gravada em elo.csv: j\xC3\xA1 existe e n\xC3\xA3o \xC3\xA9 "
+                  "um arquivo comum.\n"},
+        TScriptBadInput{"ListWouldReplaceTheSettingsFile", {"--sem-janela", "--lista", "tovarind.txt"},
+                        "AtualizaBarras: a lista n\xC3\xA3o pode ser gravada em tovarind.txt: o arquivo existe e "
+                        "n\xC3\xA3o \xC3\xA9 uma lista de c\xC3\xB3" "digos de barras; n\xC3\xA3o ser\xC3\xA1 "
+                        "substitu\xC3\xAD" "do.\n"},
+        TScriptBadInput{"ListWouldReplaceTheDatabase", {"--sem-janela", "--previa", "--lista", "produto.fdb"},
+                        "AtualizaBarras: a lista n\xC3\xA3o pode ser gravada em produto.fdb: o arquivo existe e "
+                        "n\xC3\xA3o \xC3\xA9 uma lista"},
+        TScriptBadInput{"ListIsADevice", {"--sem-janela", "--lista", "/dev/null"},
+                  "AtualizaBarras: a lista n\xC3\xA3o pode ser gravada em /dev/null: j\xC3\xA1 existe e n\xC3\xA3o "
+                  "\xC3\xA9 um arquivo comum.\n"}),
+    [](const testing::TestParamInfo<TScriptBadInput>& info) { return std::string(info.param.name); });
+}
