@@ -228,6 +228,7 @@ void TIBTable::Drop()
     pendingFields_ = 0;
     groupUpdates_.clear();
     readFailure_ = nullptr;
+    filterCount_.reset();
     select_.Reset();
     fetched_.reset();
     cache_.reset();
