@@ -78,8 +78,12 @@ int main(int argc, char* argv[])
         if (!dialog || !dialog->isVisible())
             return;
         const QString text = dialog->findChild<QLabel*>("progressText")->text();
-        // Some barcodes written, so the picture shows the counts moving.
-        if (!text.contains("gravados: ") || text.endsWith("gravados: 0"))
+        // Some barcodes written, so the picture shows the counts moving, and
+        // where the products were counted, the time left too.
+        const QString written = text.section('\n', 0, 0);
+        if (!written.contains("gravados: ") || written.endsWith("gravados: 0") || written.contains("gravados: 0 de"))
+            return;
+        if (written.contains(" de ") && !text.contains("Tempo restante"))
             return;
         watch.stop();
         QPixmap picture = Framed(form);
