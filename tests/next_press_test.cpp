@@ -163,24 +163,7 @@ std::vector<TCancelMoment> CancelMoments()
              EXPECT_FALSE(form.IBDatabase1.Connected());
          }},
         {"a read", false,
-         "CREATE SEQUENCE G_SLOW_READ;\n"
-         "SET TERM ^;\n"
-         // A column worked out as the row is read, with work of its own to
-         // do for product 2, as long as the sequence says.
-         "CREATE PROCEDURE BRANCH_OF (CODIGO INTEGER) RETURNS (FILIAL INTEGER) AS\n"
-         "  DECLARE n INTEGER = 0;\n"
-         "BEGIN\n"
-         "  WHILE (CODIGO = 2 AND GEN_ID(G_SLOW_READ, 0) = 1) DO n = n + 1;\n"
-         "  FILIAL = 1;\n"
-         "  SUSPEND;\n"
-         "END^\n"
-         "SET TERM ;^\n"
-         "CREATE TABLE PRODUTO (CODIGO INTEGER NOT NULL PRIMARY KEY, CODIGOBARRA VARCHAR(13),\n"
-         "  FILIAL COMPUTED BY ((SELECT FILIAL FROM BRANCH_OF(CODIGO))));\n"
-         "COMMIT;\n"
-         "INSERT INTO PRODUTO (CODIGO, CODIGOBARRA) VALUES (1, '" + Placeholder + "');\n"
-         "INSERT INTO PRODUTO (CODIGO, CODIGOBARRA) VALUES (2, '" + Placeholder + "');\n"
-         "INSERT INTO PRODUTO (CODIGO, CODIGOBARRA) VALUES (3, '" + Placeholder + "');\n",
+         SlowReadCatalogue(),
          3,
          [](TMomentWorld& world) { SetSequence(world.db, "G_SLOW_READ", 1); },
          [](const TForm1& form) { return form.Produto.RowsRead() == 1 && Waiting(form); }, Nothing,

@@ -2,6 +2,7 @@
 #include "BuildPaths.h"
 #include "Ean13Check.h"
 #include "ProdutoRows.h"
+#include "ScriptRun.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 
@@ -28,46 +29,13 @@ const std::string UsageFirstLine = "Uso: AtualizaBarras [--sem-janela [--previa]
 fs::path Prefix() { return InstalledPrefix(); }
 fs::path InstalledProgram() { return Prefix() / "bin" / "AtualizaBarras"; }
 
-std::string ReadBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-struct TRunResult
-{
-    int exitStatus = -1;
-    std::string out;
-    std::string err;
-};
-
 // Runs the installed program in a folder with no display of any kind in
 // its environment, nor a platform chosen for Qt, nor a desktop session's
 // runtime folder (as under cron).
-TRunResult RunInstalled(const fs::path& folder, const QStringList& arguments)
+TScriptRunResult RunInstalled(const fs::path& folder, const QStringList& arguments)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE"})
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(QString::fromStdString(folder.string()));
-    process.start(QString::fromStdString(InstalledProgram().string()), arguments);
-    TRunResult result;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << "the program did not end";
-        return result;
-    }
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the program crashed";
-    result.exitStatus = process.exitCode();
-    result.out = process.readAllStandardOutput().toStdString();
-    result.err = process.readAllStandardError().toStdString();
-    return result;
+    return RunProgram(InstalledProgram().string(), folder, arguments,
+                      {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE"});
 }
 
 // A folder holding an embedded database with the product table and the
@@ -77,7 +45,7 @@ class InstalledProgramRun : public testing::Test
 protected:
     void SetUp() override { WriteFile(dir / "tovarind.txt", db.ConnectionName() + "\n"); }
 
-    TRunResult RunWithoutWindow() const { return RunInstalled(dir.Path(), {QStringLiteral("--sem-janela")}); }
+    TScriptRunResult RunWithoutWindow() const { return RunInstalled(dir.Path(), {QStringLiteral("--sem-janela")}); }
 
     TTempDir dir;
     TTestDatabase db = [this] {
@@ -201,7 +169,7 @@ TEST_F(InstalledProgramRun, AnArgumentItDoesNotKnowExitsSixtyFourWithoutTouching
         {"--help", "--version"},
         {""},
     };
-    const std::string databaseBytes = ReadBytes(dir / "produto.fdb");
+    const std::string databaseBytes = FileBytes(dir / "produto.fdb");
     for (const auto& arguments : argumentLists) {
         SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
         const auto run = RunInstalled(dir.Path(), arguments);
@@ -211,7 +179,7 @@ TEST_F(InstalledProgramRun, AnArgumentItDoesNotKnowExitsSixtyFourWithoutTouching
         EXPECT_NE(run.err.find(UsageFirstLine), std::string::npos);
     }
     // Not even opened: an attachment alone would rewrite the database header.
-    EXPECT_EQ(ReadBytes(dir / "produto.fdb"), databaseBytes);
+    EXPECT_EQ(FileBytes(dir / "produto.fdb"), databaseBytes);
     EXPECT_EQ(UpdatesTried(db), 0);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir.Path()))
@@ -247,7 +215,7 @@ TEST(InstalledProgram, TheInstalledNameGivesTodaysCaption)
     EXPECT_EQ(ApplicationTitleFromFileName(InstalledProgram().string()), ApplicationTitleFromFileName(ProgramPath()));
 
     // The desktop menu starts that very name.
-    const std::string entry = ReadBytes(Prefix() / "share/applications/atualizabarras.desktop");
+    const std::string entry = FileBytes(Prefix() / "share/applications/atualizabarras.desktop");
     EXPECT_NE(entry.find("\nExec=AtualizaBarras\n"), std::string::npos) << entry;
 }
 }

@@ -59,3 +59,26 @@ inline void SetSequence(const TTestDatabase& db, const std::string& name, long v
 {
     db.ExecuteScript("ALTER SEQUENCE " + name + " RESTART WITH " + std::to_string(value) + ";");
 }
+
+// Products 1 to 3 with the placeholder in a PRODUTO whose FILIAL is worked
+// out as each row is read, with work of its own to do for product 2 while
+// the sequence G_SLOW_READ is 1: a read that waits as long as a test needs.
+inline std::string SlowReadCatalogue()
+{
+    return "CREATE SEQUENCE G_SLOW_READ;\n"
+           "SET TERM ^;\n"
+           "CREATE PROCEDURE BRANCH_OF (CODIGO INTEGER) RETURNS (FILIAL INTEGER) AS\n"
+           "  DECLARE n INTEGER = 0;\n"
+           "BEGIN\n"
+           "  WHILE (CODIGO = 2 AND GEN_ID(G_SLOW_READ, 0) = 1) DO n = n + 1;\n"
+           "  FILIAL = 1;\n"
+           "  SUSPEND;\n"
+           "END^\n"
+           "SET TERM ;^\n"
+           "CREATE TABLE PRODUTO (CODIGO INTEGER NOT NULL PRIMARY KEY, CODIGOBARRA VARCHAR(13),\n"
+           "  FILIAL COMPUTED BY ((SELECT FILIAL FROM BRANCH_OF(CODIGO))));\n"
+           "COMMIT;\n"
+           "INSERT INTO PRODUTO (CODIGO, CODIGOBARRA) VALUES (1, '" + Placeholder + "');\n"
+           "INSERT INTO PRODUTO (CODIGO, CODIGOBARRA) VALUES (2, '" + Placeholder + "');\n"
+           "INSERT INTO PRODUTO (CODIGO, CODIGOBARRA) VALUES (3, '" + Placeholder + "');\n";
+}

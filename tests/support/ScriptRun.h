@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -21,19 +22,19 @@ struct TScriptRunResult
     std::string err;
 };
 
-// Runs the built program in a folder, with no display in its environment,
-// as a script under cron does, and waits for it to end. The embedded engine
-// needs no password.
-inline TScriptRunResult RunScript(const std::filesystem::path& folder, const QStringList& arguments)
+// Runs a program in a folder, without the environment variables named, in
+// the C.UTF-8 locale, and waits for it to end.
+inline TScriptRunResult RunProgram(const std::string& program, const std::filesystem::path& folder,
+                                   const QStringList& arguments, std::initializer_list<const char*> removed)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ISC_PASSWORD"})
+    for (const char* name : removed)
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(QString::fromStdString(folder.string()));
-    process.start(QString::fromUtf8(ProgramPath()), arguments);
+    process.start(QString::fromStdString(program), arguments);
     TScriptRunResult result;
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -46,6 +47,14 @@ inline TScriptRunResult RunScript(const std::filesystem::path& folder, const QSt
     result.out = process.readAllStandardOutput().toStdString();
     result.err = process.readAllStandardError().toStdString();
     return result;
+}
+
+// Runs the built program in a folder, with no display in its environment,
+// as a script under cron does, and waits for it to end. The embedded engine
+// needs no password.
+inline TScriptRunResult RunScript(const std::filesystem::path& folder, const QStringList& arguments)
+{
+    return RunProgram(ProgramPath(), folder, arguments, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ISC_PASSWORD"});
 }
 
 // A file's bytes; empty when it cannot be read.
