@@ -478,9 +478,20 @@ void PrintTable(const std::vector<std::pair<TMeasurement, TResult>>& results)
                       measurement.label.c_str(), result.cancel.at("written_before_cancel"));
         PrintSideRow(label, SecondsText(wait), "", slowest ? std::string("<= 1 s ") + Verdict(wait <= 1) : "report");
     }
+    // A press that reads a few thousand rows, or none, shows the process's
+    // fixed growth, not what a row costs: the figure is judged only where
+    // the rows are many.
+    constexpr double RowsToJudgeBy = 100000;
     for (const auto& [measurement, result] : results) {
         const auto& figures = result.lastOurs;
         const double rows = figures.at("cached_rows");
+        if (rows < RowsToJudgeBy) {
+            char value[100];
+            std::snprintf(value, sizeof value, "%.0f rows read; peak RSS %.0f MiB", rows,
+                          figures.at("peak_rss_bytes") / (1024 * 1024));
+            PrintSideRow("memory, " + measurement.label, value, "", "n/a: too few rows to tell");
+            continue;
+        }
         const double growth = figures.at("rss_growth_bytes") / rows;
         // Embedded, the engine's own page cache lives in this process and
         // counts in its growth; over the server the growth is ours alone.
