@@ -60,7 +60,6 @@ void TTakenBarcodes::ReadRange(const std::string& lowest, const std::string& hig
     TIBRangeQuery inRange(database_, transaction_, "PRODUTO", "CODIGO", "CODIGOBARRA");
     inRange.Open(lowest, highest);
     while (inRange.Next()) {
-        ++rowsInRange_;
         const std::string_view barcode = WithoutTrailingBlanks(inRange.Text());
         const std::int32_t codigo = inRange.Integer();
         if (codigo < 0 || barcode != barcodeFor_(codigo))

@@ -46,19 +46,14 @@ public:
     TTakenBarcodes(TIBDatabase& database, TIBTransaction& transaction, TBarcodeRule barcodeFor, TIBTable& table,
                    const TField& barcode, const TField& codigo, bool barcodeIndexed);
 
-    // Whether the table's writes look the holders up.
-    bool LookedUpAsWritten() const { return lookedUpAsWritten_; }
     // True when this generated barcode is known to be taken before it is
     // written; always false when the writes look the holders up.
     bool HeldByAnotherProduct(const std::string& barcode);
 
+private:
     // Reads the rows from this generated barcode up to those already read
     // (or to the largest generated barcode), when not read yet.
     void Read(const std::string& lowest);
-    // The rows read whose barcode lies in the ranges read.
-    std::uint64_t RowsInRange() const { return rowsInRange_; }
-
-private:
     void ReadRange(const std::string& lowest, const std::string& highest);
 
     TIBDatabase& database_;
@@ -66,6 +61,5 @@ private:
     TBarcodeRule barcodeFor_;
     bool lookedUpAsWritten_ = false;
     std::optional<std::string> lowestRead_;
-    std::uint64_t rowsInRange_ = 0;
     std::vector<std::string> held_; // sorted, without trailing blanks
 };

@@ -103,13 +103,6 @@ void TIBTable::SetFilter(const TField& field, std::string value)
     filter_ = TFilter{field.FieldName(), std::move(value)};
 }
 
-void TIBTable::ClearFilter()
-{
-    if (Active())
-        throw EComponentMisuse("TIBTable::ClearFilter", "the filter of an open table cannot change");
-    filter_.reset();
-}
-
 void TIBTable::RequireNoPendingRows(const char* origin) const
 {
     if (!pendingRows_.empty() || state_ == TState::Edit)

@@ -66,8 +66,6 @@ public:
     // From the next Open on, only the rows whose column of this bound field
     // equals the value are read. Raises EComponentMisuse on an open table.
     void SetFilter(const TField& field, std::string value);
-    void ClearFilter();
-    bool Filtered() const { return filter_.has_value(); }
 
     // A changed row whose new value of the guarded field another row already
     // holds, with another value of the owner field, is not written: the
