@@ -152,8 +152,8 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         // Where an index leads with the barcode, the table counted the rows
         // to walk through it, and holders are looked up through it; without
         // one, counting would be a second scan of the table.
-        if (Produto.FilterIndexed())
-            rowsToWalk_ = static_cast<std::int64_t>(Produto.RecordCount());
+        if (const auto rows = Produto.FilterCount())
+            rowsToWalk_ = static_cast<std::int64_t>(*rows);
         // A preview writes nothing, so no write guard would ever look a
         // holder up: it reads the holders first, whatever the indexes,
         // which for what is committed answers as the guard does.

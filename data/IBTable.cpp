@@ -285,21 +285,6 @@ void TIBTable::Cancel()
     state_ = TState::Browse;
 }
 
-std::uint64_t TIBTable::RecordCount()
-{
-    if (!Active())
-        throw EComponentMisuse("TIBTable::RecordCount", "table is not open");
-    if (filterCount_)
-        return *filterCount_;
-    TIBQuery count(database_, transaction_,
-                   "SELECT COUNT(*) FROM " + QuoteIdentifier(tableName_) + (filter_ ? " WHERE " + FilterSql("?") : ""),
-                   {TIBQuery::TColumnKind::Integer});
-    count.Open(filter_ ? std::vector<std::string>{filter_->value} : std::vector<std::string>{});
-    const std::uint64_t rows = count.Next() ? static_cast<std::uint64_t>(count.Integer(0)) : 0;
-    count.Close();
-    return rows;
-}
-
 std::size_t TIBTable::RecNo() const
 {
     return Active() && cache_->Count() > 0 ? current_ + 1 : 0;

@@ -97,14 +97,12 @@ public:
     // every move past the rows read raises that failure again.
     bool Eof() const { return eof_; }
 
-    // Whether an active index leads with the filter's column: the rows the
-    // filter keeps are then found through it. Known once the table is open.
+    // How many rows the open table reads, where an active index leads with
+    // the filter's column: counted through it by the database as the table
+    // opened, in its transaction, in the request that asked for its key.
+    // None without such an index, where counting would scan the table.
+    std::optional<std::uint64_t> FilterCount() const { return filterCount_; }
     bool FilterIndexed() const { return filterCount_.has_value(); }
-    // How many rows the open table reads, counted by the database in the
-    // table's transaction. With an indexed filter they were counted as the
-    // table opened, through the index, in the request that asked for its
-    // key; otherwise counting them scans the table.
-    std::uint64_t RecordCount();
     // The current row's place in the rows read, from 1; 0 without a row.
     std::size_t RecNo() const;
 
