@@ -1,6 +1,6 @@
 #include "BackgroundPress.h"
 
-#include "IBError.h"
+#include "client/IBError.h"
 #include "ProgressDialog.h"
 #include "UserTexts.h"
 

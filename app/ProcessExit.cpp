@@ -1,6 +1,6 @@
 #include "ProcessExit.h"
 
-#include "IBDatabase.h"
+#include "components/IBDatabase.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "TakenBarcodes.h"
 
-#include "IBRangeQuery.h"
-#include "IBField.h"
-#include "IBTable.h"
+#include "components/IBRangeQuery.h"
+#include "components/IBField.h"
+#include "components/IBTable.h"
 
 #include <algorithm>
 #include <limits>

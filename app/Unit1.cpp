@@ -1,7 +1,7 @@
 #include "Unit1.h"
 
 #include "Cp1252.h"
-#include "IBError.h"
+#include "client/IBError.h"
 #include "ScreenPlacement.h"
 #include "SettingsFile.h"
 #include "TakenBarcodes.h"

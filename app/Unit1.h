@@ -3,10 +3,10 @@
 #include "Application.h"
 #include "BackgroundPress.h"
 #include "GivenBarcode.h"
-#include "IBDatabase.h"
-#include "IBField.h"
-#include "IBTable.h"
-#include "IBTransaction.h"
+#include "components/IBDatabase.h"
+#include "components/IBField.h"
+#include "components/IBTable.h"
+#include "components/IBTransaction.h"
 
 #include <QPushButton>
 #include <QWidget>

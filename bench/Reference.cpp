@@ -1,11 +1,11 @@
 #include "Reference.h"
 
-#include "FbHandle.h"
-#include "IBDatabase.h"
-#include "IBField.h"
-#include "IBTable.h"
-#include "IBTransaction.h"
-#include "SqlIdentifier.h"
+#include "client/FbHandle.h"
+#include "components/IBDatabase.h"
+#include "components/IBField.h"
+#include "components/IBTable.h"
+#include "components/IBTransaction.h"
+#include "client/SqlIdentifier.h"
 
 namespace
 {

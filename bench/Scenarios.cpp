@@ -1,11 +1,11 @@
 #include "Scenarios.h"
 
-#include "FbHandle.h"
-#include "IBDatabase.h"
-#include "IBQuery.h"
-#include "IBTransaction.h"
+#include "client/FbHandle.h"
+#include "components/IBDatabase.h"
+#include "components/IBQuery.h"
+#include "components/IBTransaction.h"
 #include "Reference.h"
-#include "SqlIdentifier.h"
+#include "client/SqlIdentifier.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

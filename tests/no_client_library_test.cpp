@@ -5,8 +5,8 @@
 
 #include "BuildPaths.h"
 #include "EnvironmentVariable.h"
-#include "FbClient.h"
-#include "IBError.h"
+#include "client/FbClient.h"
+#include "client/IBError.h"
 #include "ProdutoRows.h"
 #include "ShellUnderTest.h"
 #include "ShownBoxes.h"

@@ -1,8 +1,8 @@
 // How the table packs a fetched row, and the cache that keeps the rows,
 // without a database: the row bytes are built and read back directly.
 
-#include "RowCache.h"
-#include "RowLayout.h"
+#include "rows/RowCache.h"
+#include "rows/RowLayout.h"
 
 #include <gtest/gtest.h>
 

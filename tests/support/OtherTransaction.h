@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FbHandle.h"
-#include "IBDatabase.h"
+#include "client/FbHandle.h"
+#include "components/IBDatabase.h"
 
 #include <string>
 #include <vector>

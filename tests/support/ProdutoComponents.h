@@ -1,9 +1,9 @@
 #pragma once
 
-#include "IBDatabase.h"
-#include "IBField.h"
-#include "IBTable.h"
-#include "IBTransaction.h"
+#include "components/IBDatabase.h"
+#include "components/IBField.h"
+#include "components/IBTable.h"
+#include "components/IBTransaction.h"
 
 #include <string>
 

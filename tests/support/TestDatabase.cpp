@@ -1,8 +1,8 @@
 #include "TestDatabase.h"
 
-#include "FbHandle.h"
-#include "FbMessage.h"
-#include "IBDatabase.h"
+#include "client/FbHandle.h"
+#include "client/FbMessage.h"
+#include "components/IBDatabase.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

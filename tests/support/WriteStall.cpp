@@ -1,6 +1,6 @@
 #include "WriteStall.h"
 
-#include "FbHandle.h"
+#include "client/FbHandle.h"
 #include "ProdutoRows.h"
 #include "TestDatabase.h"
 

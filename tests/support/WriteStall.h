@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IBDatabase.h"
-#include "IBTransaction.h"
+#include "components/IBDatabase.h"
+#include "components/IBTransaction.h"
 
 #include <atomic>
 #include <exception>

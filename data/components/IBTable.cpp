@@ -1,15 +1,15 @@
-#include "IBTable.h"
+#include "components/IBTable.h"
 
-#include "FbHandle.h"
-#include "FbMessage.h"
-#include "IBDatabase.h"
-#include "IBField.h"
-#include "IBQuery.h"
-#include "IBTransaction.h"
-#include "PackedRowReader.h"
-#include "PackedRows.h"
-#include "RowGroupUpdate.h"
-#include "SqlIdentifier.h"
+#include "client/FbHandle.h"
+#include "client/FbMessage.h"
+#include "components/IBDatabase.h"
+#include "components/IBField.h"
+#include "components/IBQuery.h"
+#include "components/IBTransaction.h"
+#include "bulk/PackedRowReader.h"
+#include "bulk/PackedRows.h"
+#include "bulk/RowGroupUpdate.h"
+#include "client/SqlIdentifier.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,9 @@
-#include "IBQuery.h"
+#include "components/IBQuery.h"
 
-#include "FbHandle.h"
-#include "FbMessage.h"
-#include "IBDatabase.h"
-#include "IBTransaction.h"
+#include "client/FbHandle.h"
+#include "client/FbMessage.h"
+#include "components/IBDatabase.h"
+#include "components/IBTransaction.h"
 
 TIBQuery::TIBQuery(TIBDatabase& database, TIBTransaction& transaction, std::string sql, std::vector<TColumnKind> columns)
     : database_(database), transaction_(transaction), sql_(std::move(sql)), columns_(std::move(columns))

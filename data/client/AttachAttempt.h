@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FbHandle.h"
+#include "client/FbHandle.h"
 
 #include <condition_variable>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "FbClient.h"
+#include "client/FbClient.h"
 
-#include "IBError.h"
+#include "client/IBError.h"
 #include "UserTexts.h"
 
 #include <firebird/Interface.h>

@@ -1,8 +1,8 @@
-#include "IBDatabase.h"
+#include "components/IBDatabase.h"
 
-#include "AttachAttempt.h"
-#include "FbHandle.h"
-#include "IBTransaction.h"
+#include "client/AttachAttempt.h"
+#include "client/FbHandle.h"
+#include "components/IBTransaction.h"
 
 #include <algorithm>
 #include <cstdlib>

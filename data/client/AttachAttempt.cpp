@@ -1,4 +1,4 @@
-#include "AttachAttempt.h"
+#include "client/AttachAttempt.h"
 
 #include <atomic>
 #include <thread>

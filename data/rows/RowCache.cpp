@@ -1,4 +1,4 @@
-#include "RowCache.h"
+#include "rows/RowCache.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "IBTransaction.h"
+#include "components/IBTransaction.h"
 
-#include "FbClient.h"
-#include "FbHandle.h"
-#include "IBDatabase.h"
-#include "IBTable.h"
+#include "client/FbClient.h"
+#include "client/FbHandle.h"
+#include "components/IBDatabase.h"
+#include "components/IBTable.h"
 
 #include <algorithm>
 #include <stdexcept>

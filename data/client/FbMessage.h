@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FbHandle.h"
+#include "client/FbHandle.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FbClient.h"
-#include "FbRef.h"
-#include "IBError.h"
+#include "client/FbClient.h"
+#include "client/FbRef.h"
+#include "client/IBError.h"
 
 #include <firebird/Interface.h>
 

@@ -1,7 +1,7 @@
-#include "PackedRowReader.h"
+#include "bulk/PackedRowReader.h"
 
-#include "BlockError.h"
-#include "SqlIdentifier.h"
+#include "client/BlockError.h"
+#include "client/SqlIdentifier.h"
 
 #include <algorithm>
 #include <sstream>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FbRef.h"
-#include "RowCache.h"
-#include "RowLayout.h"
-#include "WriteGroupSizer.h"
+#include "client/FbRef.h"
+#include "rows/RowCache.h"
+#include "rows/RowLayout.h"
+#include "bulk/WriteGroupSizer.h"
 
 #include <atomic>
 #include <cstdint>

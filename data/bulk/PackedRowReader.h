@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FbHandle.h"
-#include "FbMessage.h"
-#include "PackedRows.h"
+#include "client/FbHandle.h"
+#include "client/FbMessage.h"
+#include "bulk/PackedRows.h"
 
 #include <memory>
 #include <optional>

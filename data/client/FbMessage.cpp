@@ -1,4 +1,4 @@
-#include "FbMessage.h"
+#include "client/FbMessage.h"
 
 #include <algorithm>
 #include <cstring>

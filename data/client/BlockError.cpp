@@ -1,6 +1,6 @@
-#include "BlockError.h"
+#include "client/BlockError.h"
 
-#include "IBError.h"
+#include "client/IBError.h"
 
 #include <sstream>
 #include <string>

@@ -1,12 +1,12 @@
-#include "IBRangeQuery.h"
+#include "components/IBRangeQuery.h"
 
-#include "FbHandle.h"
-#include "IBDatabase.h"
-#include "IBQuery.h"
-#include "IBTransaction.h"
-#include "PackedRowReader.h"
-#include "PackedRows.h"
-#include "SqlIdentifier.h"
+#include "client/FbHandle.h"
+#include "components/IBDatabase.h"
+#include "components/IBQuery.h"
+#include "components/IBTransaction.h"
+#include "bulk/PackedRowReader.h"
+#include "bulk/PackedRows.h"
+#include "client/SqlIdentifier.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
-#include "RowGroupUpdate.h"
+#include "bulk/RowGroupUpdate.h"
 
-#include "BlockError.h"
-#include "IBError.h"
-#include "PackedRows.h"
-#include "SqlIdentifier.h"
+#include "client/BlockError.h"
+#include "client/IBError.h"
+#include "bulk/PackedRows.h"
+#include "client/SqlIdentifier.h"
 
 #include <algorithm>
 #include <charconv>

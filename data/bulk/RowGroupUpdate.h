@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FbHandle.h"
-#include "FbMessage.h"
-#include "IBError.h"
-#include "PackedRows.h"
+#include "client/FbHandle.h"
+#include "client/FbMessage.h"
+#include "client/IBError.h"
+#include "bulk/PackedRows.h"
 
 #include <cstddef>
 #include <cstdint>

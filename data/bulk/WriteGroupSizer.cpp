@@ -1,4 +1,4 @@
-#include "WriteGroupSizer.h"
+#include "bulk/WriteGroupSizer.h"
 
 #include <algorithm>
 

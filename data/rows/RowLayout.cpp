@@ -1,4 +1,4 @@
-#include "RowLayout.h"
+#include "rows/RowLayout.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "PackedRows.h"
+#include "bulk/PackedRows.h"
 
 #include <charconv>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FbRef.h"
+#include "client/FbRef.h"
 
 #include <cstddef>
 #include <memory>

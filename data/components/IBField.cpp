@@ -1,7 +1,7 @@
-#include "IBField.h"
+#include "components/IBField.h"
 
-#include "IBError.h"
-#include "IBTable.h"
+#include "client/IBError.h"
+#include "components/IBTable.h"
 
 #include <stdexcept>
 
