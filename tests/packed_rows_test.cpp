@@ -4,6 +4,7 @@
 #include "components/IBRangeQuery.h"
 #include "components/IBTable.h"
 #include "components/IBTransaction.h"
+#include "bulk/PackedRows.h"
 #include "ProdutoComponents.h"
 #include "ProdutoRows.h"
 #include "TempDir.h"
@@ -305,6 +306,16 @@ TEST_P(PackedWrite, TheTableWritesTheValuesSet)
         }
         EXPECT_EQ(db.Query(select), expected);
     }
+}
+
+// A packed integer is its decimal text and nothing else: a stream cut or
+// shifted by a byte must fail, not give a number read from part of it.
+TEST(PackedIntegers, OnlyAWholeDecimalTextIsANumber)
+{
+    EXPECT_EQ(PackedRows::IntegerFromText("123"), 123);
+    EXPECT_EQ(PackedRows::IntegerFromText("-2147483648"), -2147483647 - 1);
+    for (const char* malformed : {"", "12x", "123 ", "1\x02", "x1", "2147483648"})
+        EXPECT_THROW(PackedRows::IntegerFromText(malformed), std::runtime_error) << '"' << malformed << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PackedWrite, testing::ValuesIn(ReadCases),

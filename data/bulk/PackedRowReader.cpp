@@ -22,16 +22,11 @@ constexpr unsigned PieceBytes = 1024;
 // Rows longer than this are read by a plain SELECT.
 constexpr unsigned MaxPackedRow = PieceBytes / 2;
 
-unsigned MaxValueBytes(const TPackedRowReader::TColumn& column)
-{
-    return column.kind == TValueKind::Integer ? PackedRows::IntegerTextBytes : column.maxBytes;
-}
-
 unsigned MaxRowBytes(const std::vector<TPackedRowReader::TColumn>& columns, unsigned keyLength)
 {
     unsigned bytes = keyLength;
     for (const auto& column : columns)
-        bytes += PackedRows::MaxPackedBytes(MaxValueBytes(column));
+        bytes += PackedRows::MaxPackedBytes(PackedRows::MaxValueBytes(column));
     return bytes;
 }
 
@@ -80,7 +75,7 @@ std::string ReadBlockSql(const std::string& tableName, const std::vector<TPacked
         << "  DECLARE WANT_ INTEGER = 1;\n"
         << "  DECLARE LIMIT_ INTEGER = 0;\n";
     for (std::size_t c = 0; c < columns.size(); ++c)
-        sql << "  DECLARE V" << c << "_ VARCHAR(" << MaxValueBytes(columns[c]) << ") CHARACTER SET OCTETS;\n";
+        sql << "  DECLARE V" << c << "_ VARCHAR(" << PackedRows::MaxValueBytes(columns[c]) << ") CHARACTER SET OCTETS;\n";
     sql << "BEGIN\n"
         << "  ROWS_ = '';\n"
         << "  MORE_ = '';\n"
@@ -104,7 +99,7 @@ std::string ReadBlockSql(const std::string& tableName, const std::vector<TPacked
         << "    BEGIN\n"
         << "      PIECE_ = PIECE_" << (keyLength > 0 ? " || KEY_" : "");
     for (std::size_t c = 0; c < columns.size(); ++c)
-        sql << "\n        || " << PackedRows::PackValueSql("V" + std::to_string(c) + "_", MaxValueBytes(columns[c]));
+        sql << "\n        || " << PackedRows::PackValueSql("V" + std::to_string(c) + "_", PackedRows::MaxValueBytes(columns[c]));
     const std::string max = std::to_string(MaxPackedText);
     const std::string returned = "OCTET_LENGTH(ROWS_) + OCTET_LENGTH(MORE_)";
     const std::string flushPiece = "IF (OCTET_LENGTH(MORE_) = 0 AND OCTET_LENGTH(ROWS_) <= " + max +
@@ -220,6 +215,6 @@ bool TPackedRowReader::Next()
     }
     key_ = rows_.Bytes(keyLength_);
     for (std::size_t c = 0; c < columns_.size(); ++c)
-        values_[c] = rows_.Value(MaxValueBytes(columns_[c]));
+        values_[c] = rows_.Value(PackedRows::MaxValueBytes(columns_[c]));
     return true;
 }

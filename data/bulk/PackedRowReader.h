@@ -27,12 +27,7 @@
 class TPackedRowReader
 {
 public:
-    struct TColumn
-    {
-        std::string name;
-        TValueKind kind;   // Integer or Text
-        unsigned maxBytes; // longest value of a Text column, in bytes
-    };
+    using TColumn = PackedRows::TColumn;
 
     // Which rows the walk reads: a condition on the table's columns that
     // names its text parameters :P0_, :P1_ and so on, and their values.

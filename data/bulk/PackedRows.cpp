@@ -5,10 +5,17 @@
 
 namespace PackedRows
 {
+unsigned MaxValueBytes(const TColumn& column)
+{
+    return column.kind == TValueKind::Integer ? IntegerTextBytes : column.maxBytes;
+}
+
 std::int32_t IntegerFromText(std::string_view text)
 {
     std::int32_t number = 0;
-    if (std::from_chars(text.data(), text.data() + text.size(), number).ec != std::errc())
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    if (error != std::errc() || stop != end)
         throw std::runtime_error("a packed integer is not a number");
     return number;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/FbMessage.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,8 +24,20 @@ namespace PackedRows
 // Bytes of a decimal 32-bit integer: "-2147483648".
 constexpr unsigned IntegerTextBytes = 11;
 
+// A column as the packed forms carry it.
+struct TColumn
+{
+    std::string name;
+    TValueKind kind;   // Integer or Text
+    unsigned maxBytes; // longest value of a Text column, in bytes
+};
+
+// The longest value of the column packed: a text's own longest, an
+// integer's decimal text.
+unsigned MaxValueBytes(const TColumn& column);
+
 // The integer a packed value tells as its decimal text; raises
-// std::runtime_error when the text is not one.
+// std::runtime_error when the text is not one, whole.
 std::int32_t IntegerFromText(std::string_view text);
 
 unsigned MarkerBytes(unsigned maxValueBytes);

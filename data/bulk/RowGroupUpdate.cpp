@@ -16,16 +16,11 @@ namespace
 constexpr unsigned Parts = 2;
 constexpr unsigned PartBytes = 30000;
 
-unsigned MaxValueBytesOf(const TRowGroupUpdate::TColumn& column)
-{
-    return column.kind == TValueKind::Integer ? PackedRows::IntegerTextBytes : column.maxBytes;
-}
-
 std::vector<unsigned> MaxValueBytesOfEach(const std::vector<TRowGroupUpdate::TColumn>& columns)
 {
     std::vector<unsigned> bytes;
     for (const auto& column : columns)
-        bytes.push_back(MaxValueBytesOf(column));
+        bytes.push_back(PackedRows::MaxValueBytes(column));
     return bytes;
 }
 
@@ -48,7 +43,7 @@ std::string EachRowSql(const std::vector<TRowGroupUpdate::TColumn>& columns, uns
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const std::string n = std::to_string(c);
         sql << PackedRows::UnpackDeltaValueSql("ROWS_", "AT_", "MARKER_", "PREVIOUS" + n + "_", "VALUE" + n + "_",
-                                               MaxValueBytesOf(columns[c]), indent + "    ");
+                                               PackedRows::MaxValueBytes(columns[c]), indent + "    ");
     }
     sql << body
         << indent << "    ROW_ = ROW_ + 1;\n"
@@ -90,7 +85,7 @@ std::string GroupBlockSql(const std::string& tableName, const std::vector<TRowGr
     for (std::size_t c = 0; c < columns.size(); ++c)
         sql << "  DECLARE VALUE" << c << "_ TYPE OF COLUMN " << table << "." << QuoteIdentifier(columns[c].name)
             << ";\n"
-            << "  DECLARE PREVIOUS" << c << "_ VARCHAR(" << MaxValueBytesOf(columns[c])
+            << "  DECLARE PREVIOUS" << c << "_ VARCHAR(" << PackedRows::MaxValueBytes(columns[c])
             << ") CHARACTER SET NONE = '';\n";
     sql << "BEGIN\n"
         << "  REFUSED_ROW_ = -1;\n"

@@ -44,12 +44,7 @@
 class TRowGroupUpdate
 {
 public:
-    struct TColumn
-    {
-        std::string name;
-        TValueKind kind;   // Integer or Text
-        unsigned maxBytes; // longest value a Text column takes
-    };
+    using TColumn = PackedRows::TColumn;
 
     // The column, among those written, whose new value no row of another
     // owner may hold, and the owner column, whose value each row gives
