@@ -8,7 +8,7 @@
 #include "components/IBTransaction.h"
 #include "bulk/PackedRowReader.h"
 #include "bulk/PackedRows.h"
-#include "bulk/RowGroupUpdate.h"
+#include "bulk/WriteQueue.h"
 #include "client/SqlIdentifier.h"
 
 #include <algorithm>
@@ -105,7 +105,7 @@ void TIBTable::SetFilter(const TField& field, std::string value)
 
 void TIBTable::RequireNoPendingRows(const char* origin) const
 {
-    if (!pendingRows_.empty() || state_ == TState::Edit)
+    if (PendingRowCount() > 0 || state_ == TState::Edit)
         throw EComponentMisuse(origin, "rows are waiting to be written");
 }
 
@@ -115,15 +115,16 @@ void TIBTable::SetWriteGuard(const TField& guarded, const TField& owner)
     if (IndexOf(guarded) == fields_.size() || IndexOf(owner) == fields_.size() || &guarded == &owner)
         throw EComponentMisuse("TIBTable::SetWriteGuard", "a guard names two fields of its table");
     writeGuard_ = TWriteGuard{IndexOf(guarded), IndexOf(owner)};
-    // Groups prepared without it (or with another) are prepared again.
-    groupUpdates_.clear();
+    if (queue_)
+        queue_->SetGuard(TWriteQueue::TGuard{writeGuard_->guarded, writeGuard_->owner});
 }
 
 void TIBTable::ClearWriteGuard()
 {
     RequireNoPendingRows("TIBTable::ClearWriteGuard");
     writeGuard_.reset();
-    groupUpdates_.clear();
+    if (queue_)
+        queue_->SetGuard(std::nullopt);
 }
 
 std::string TIBTable::FilterSql(const std::string& parameter) const
@@ -175,12 +176,17 @@ void TIBTable::Open()
         layout_ = TRowLayout(fetched_->Length(keyItem), slotKinds, capacities);
         cache_.emplace(layout_.RowSize(), bufferChunks_);
 
-        std::vector<TPackedRowReader::TColumn> packedColumns;
+        std::vector<PackedRows::TColumn> packedColumns;
         bool packable = true;
         for (unsigned i = 0; i < keyItem; ++i) {
             packedColumns.push_back({columns[i], kinds[i], capacities[i]});
             packable = packable && TPackedRowReader::CanReadColumn(*declared, i, kinds[i]);
         }
+        queue_ = std::make_unique<TWriteQueue>(*database_.Handle(), *transaction_.Handle(), database_.SQLDialect(),
+                                               tableName_, layout_, *cache_, packedColumns, writeGroupRows_,
+                                               groupSizer_);
+        if (writeGuard_)
+            queue_->SetGuard(TWriteQueue::TGuard{writeGuard_->guarded, writeGuard_->owner});
         if (packable && layout_.KeyLength() > 0 && TPackedRowReader::CanRead(packedColumns, layout_.KeyLength())) {
             TPackedRowReader::TCondition where;
             if (filter_)
@@ -217,9 +223,7 @@ void TIBTable::Close()
 void TIBTable::Drop()
 {
     CloseCursor();
-    pendingRows_.clear();
-    pendingFields_ = 0;
-    groupUpdates_.clear();
+    queue_.reset();
     readFailure_ = nullptr;
     filterCount_.reset();
     select_.Reset();
@@ -253,7 +257,7 @@ void TIBTable::Next()
     if (!Active())
         throw EComponentMisuse("TIBTable::Next", "table is not open");
     QueueEdit();
-    if (!pendingRows_.empty() && GroupFull(pendingFields_))
+    if (queue_->Full())
         WritePendingRows();
     if (current_ + 1 < cache_->Count() || FetchRow()) {
         ++current_;
@@ -301,71 +305,35 @@ void TIBTable::QueueEdit()
     if (state_ != TState::Edit)
         return;
     if (changedFields_ != 0) {
-        // One group writes one set of columns.
-        if (!pendingRows_.empty() && pendingFields_ != changedFields_)
+        if (queue_->MustWriteBefore(changedFields_))
             WritePendingRows();
-        if (GroupFull(changedFields_))
-            WritePendingRows();
-        AddToGroup(GroupUpdateFor(changedFields_), editRow_.data(), changedFields_);
-        pendingFields_ = changedFields_;
-        pendingRows_.push_back({current_, editRow_});
+        queue_->Add(current_, editRow_, changedFields_);
     }
     changedFields_ = 0;
     state_ = TState::Browse;
 }
 
-void TIBTable::AddToGroup(TRowGroupUpdate& group, const std::byte* row, std::uint64_t changedFields)
-{
-    const auto addValue = [&](unsigned field) {
-        if (layout_.IsNull(row, field))
-            group.AddNull();
-        else if (layout_.SlotAt(field).kind == TRowLayout::Kind::Integer)
-            group.AddInteger(layout_.Integer(row, field));
-        else
-            group.AddText(layout_.Text(row, field));
-    };
-    group.AddRow(layout_.Key(row));
-    for (unsigned field = 0; field < fields_.size(); ++field) {
-        if (changedFields & (std::uint64_t(1) << field))
-            addValue(field);
-    }
-    if (group.Guarded())
-        addValue(writeGuard_->owner);
-}
-
 void TIBTable::WritePendingRows()
 {
-    if (pendingRows_.empty())
+    if (PendingRowCount() == 0)
         return;
-    TRowGroupUpdate::TOutcome outcome;
     groupsWritten_.fetch_add(1, std::memory_order_relaxed);
-    const auto sent = std::chrono::steady_clock::now();
-    try {
-        outcome = GroupUpdateFor(pendingFields_).Execute(*transaction_.Handle());
-    } catch (const EIBError& error) {
-        // The group could not be prepared: as refused at its first row.
-        outcome = {.refusal = error};
-    }
-    if (!outcome.refusal && !outcome.held)
-        groupSizer_.Written(outcome.written, std::chrono::steady_clock::now() - sent);
-
-    for (std::size_t i = 0; i < outcome.written; ++i)
-        std::copy(pendingRows_[i].row.begin(), pendingRows_[i].row.end(), cache_->Row(pendingRows_[i].index));
-    rowsWritten_.fetch_add(outcome.written, std::memory_order_relaxed);
-    if (outcome.refusal || outcome.held) {
-        ReturnToRefusedRow(pendingRows_[outcome.written], pendingFields_);
-        pendingRows_.clear();
-        if (outcome.refusal)
-            throw *outcome.refusal;
-        throw EValueHeld(fields_[writeGuard_->guarded]->FieldName());
-    }
-    pendingRows_.clear();
+    TWriteQueue::TWritten written = queue_->Write();
+    rowsWritten_.fetch_add(written.rows, std::memory_order_relaxed);
+    if (!written.stopped)
+        return;
+    TWriteQueue::TStop& stopped = *written.stopped;
+    ReturnToRefusedRow(stopped.index, std::move(stopped.row), stopped.changedFields);
+    if (stopped.refusal)
+        throw *stopped.refusal;
+    throw EValueHeld(fields_[writeGuard_->guarded]->FieldName());
 }
 
-void TIBTable::ReturnToRefusedRow(TPendingRow& refused, std::uint64_t changedFields)
+
+void TIBTable::ReturnToRefusedRow(std::size_t index, std::vector<std::byte> row, std::uint64_t changedFields)
 {
-    current_ = refused.index;
-    editRow_ = std::move(refused.row);
+    current_ = index;
+    editRow_ = std::move(row);
     changedFields_ = changedFields;
     state_ = TState::Edit;
     eof_ = false;
@@ -436,37 +404,6 @@ void TIBTable::StorePackedRow(std::byte* row) const
     }
 }
 
-bool TIBTable::GroupFull(std::uint64_t changedFields)
-{
-    return pendingRows_.size() >= groupSizer_.Rows() || !GroupUpdateFor(changedFields).HasRoomForRow();
-}
-
-// One prepared group update per set of changed columns, kept until the
-// table closes: a pass that changes the same column on every row prepares
-// once.
-TRowGroupUpdate& TIBTable::GroupUpdateFor(std::uint64_t changedFields)
-{
-    auto& group = groupUpdates_[changedFields];
-    if (!group) {
-        std::vector<TRowGroupUpdate::TColumn> columns;
-        std::optional<TRowGroupUpdate::TGuard> guard;
-        const auto columnOf = [this](unsigned i) {
-            return TRowGroupUpdate::TColumn{fields_[i]->FieldName(), ValueKindOf(*fields_[i]), layout_.SlotAt(i).capacity};
-        };
-        for (unsigned i = 0; i < fields_.size(); ++i) {
-            if (!(changedFields & (std::uint64_t(1) << i)))
-                continue;
-            // Only a group that writes the guarded column looks for holders.
-            if (writeGuard_ && writeGuard_->guarded == i)
-                guard = TRowGroupUpdate::TGuard{static_cast<unsigned>(columns.size()), columnOf(writeGuard_->owner)};
-            columns.push_back(columnOf(i));
-        }
-        group = std::make_unique<TRowGroupUpdate>(*database_.Handle(), *transaction_.Handle(), database_.SQLDialect(),
-                                                  tableName_, columns, layout_.KeyLength(), writeGroupRows_, guard);
-    }
-    return *group;
-}
-
 std::vector<std::string> TIBTable::DescribeTable()
 {
     // One request: over a network each is a round trip, and a press on a
@@ -502,6 +439,11 @@ std::vector<std::string> TIBTable::DescribeTable()
             filterCount_ = static_cast<std::uint64_t>(described.Integer(3));
     }
     return columns;
+}
+
+std::size_t TIBTable::PendingRowCount() const
+{
+    return queue_ ? queue_->Count() : 0;
 }
 
 std::size_t TIBTable::CachedRowCount() const

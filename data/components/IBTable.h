@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +19,7 @@ class TField;
 class TIBDatabase;
 class TIBTransaction;
 class TPackedRowReader;
-class TRowGroupUpdate;
+class TWriteQueue;
 
 // A table read through one cursor in primary-key order, with the bound
 // fields only: every row, or with a filter only the rows whose column equals
@@ -35,7 +34,7 @@ class TRowGroupUpdate;
 // transaction that read it (commit-retaining included).
 //
 // With WriteGroupRows above 1, the rows the cursor leaves changed wait in a
-// queue and go to the database together, up to that many in one round trip
+// queue (TWriteQueue) and go to the database together, up to that many in one round trip
 // (fewer when the engine takes long over them, see TWriteGroupSizer):
 // when the queue is full, when the cursor reaches the end of the table or
 // goes back to the first row, on Post, before the transaction ends (commit,
@@ -116,7 +115,7 @@ public:
     // Writes the rows waiting in the queue; the transaction calls it before
     // it ends.
     void WritePendingRows();
-    std::size_t PendingRowCount() const { return pendingRows_.size(); }
+    std::size_t PendingRowCount() const;
 
     // Progress, readable from any thread while another works the table:
     // rows fetched from the database and rows written to it, counted over
@@ -133,13 +132,6 @@ private:
     friend class TField;
     friend class TIntegerField;
     friend class TStringField;
-
-    // A row left with changes, waiting to be written.
-    struct TPendingRow
-    {
-        std::size_t index;          // its place in the cache
-        std::vector<std::byte> row; // its new values, packed as the cache packs them
-    };
 
     friend class TIBTransaction;
 
@@ -170,11 +162,7 @@ private:
     void QueueEdit();
     void RequireNoPendingRows(const char* origin) const;
     // Back on a row whose write was refused, in edit state with its values.
-    void ReturnToRefusedRow(TPendingRow& refused, std::uint64_t changedFields);
-    TRowGroupUpdate& GroupUpdateFor(std::uint64_t changedFields);
-    // Whether the queue takes no more rows of these columns.
-    bool GroupFull(std::uint64_t changedFields);
-    void AddToGroup(TRowGroupUpdate& group, const std::byte* row, std::uint64_t changedFields);
+    void ReturnToRefusedRow(std::size_t index, std::vector<std::byte> row, std::uint64_t changedFields);
     void Drop();
     void CloseQuietly();
     // The primary key's columns in order; with a filter whose column leads
@@ -218,10 +206,9 @@ private:
     std::unique_ptr<TPackedRowReader> packedReader_;
     std::exception_ptr readFailure_;
     std::unique_ptr<TFbMessage> fetched_;
-    std::map<std::uint64_t, std::unique_ptr<TRowGroupUpdate>> groupUpdates_;
+    // Kept over presses: what it learned of the engine's pace still holds.
     TWriteGroupSizer groupSizer_;
-    std::vector<TPendingRow> pendingRows_;
-    std::uint64_t pendingFields_ = 0; // the columns every queued row changes
+    std::unique_ptr<TWriteQueue> queue_; // while open
 
     std::size_t current_ = 0;
     bool eof_ = true;

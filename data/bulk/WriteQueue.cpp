@@ -1,0 +1,98 @@
+#include "bulk/WriteQueue.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+TWriteQueue::TWriteQueue(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction,
+                         unsigned short dialect, std::string tableName, const TRowLayout& layout, TRowCache& cache,
+                         std::vector<PackedRows::TColumn> fields, unsigned maxRows, TWriteGroupSizer& sizer)
+    : attachment_(attachment), transaction_(transaction), dialect_(dialect), tableName_(std::move(tableName)),
+      layout_(layout), cache_(cache), fields_(std::move(fields)), maxRows_(maxRows), sizer_(sizer)
+{
+}
+
+void TWriteQueue::SetGuard(std::optional<TGuard> guard)
+{
+    if (!Empty())
+        throw EComponentMisuse("TWriteQueue::SetGuard", "rows are waiting to be written");
+    guard_ = guard;
+    groups_.clear();
+}
+
+bool TWriteQueue::Full()
+{
+    return !Empty() && (rows_.size() >= sizer_.Rows() || !GroupFor(changedFields_).HasRoomForRow());
+}
+
+bool TWriteQueue::MustWriteBefore(std::uint64_t changedFields)
+{
+    return !Empty() && (changedFields != changedFields_ || Full());
+}
+
+void TWriteQueue::Add(std::size_t index, std::span<const std::byte> row, std::uint64_t changedFields)
+{
+    if (changedFields == 0 || MustWriteBefore(changedFields))
+        throw EComponentMisuse("TWriteQueue::Add", "the row does not join the queued rows");
+    TRowGroupUpdate& group = GroupFor(changedFields);
+    const auto addValue = [&](unsigned field) {
+        if (layout_.IsNull(row.data(), field))
+            group.AddNull();
+        else if (layout_.SlotAt(field).kind == TRowLayout::Kind::Integer)
+            group.AddInteger(layout_.Integer(row.data(), field));
+        else
+            group.AddText(layout_.Text(row.data(), field));
+    };
+    group.AddRow(layout_.Key(row.data()));
+    for (unsigned field = 0; field < fields_.size(); ++field) {
+        if (changedFields & (std::uint64_t(1) << field))
+            addValue(field);
+    }
+    if (group.Guarded())
+        addValue(guard_->owner);
+    rows_.push_back({index, {row.begin(), row.end()}});
+    changedFields_ = changedFields;
+}
+
+TWriteQueue::TWritten TWriteQueue::Write()
+{
+    if (Empty())
+        return {};
+    const auto sent = std::chrono::steady_clock::now();
+    TRowGroupUpdate::TOutcome outcome = GroupFor(changedFields_).Execute(transaction_);
+    if (!outcome.refusal && !outcome.held)
+        sizer_.Written(outcome.written, std::chrono::steady_clock::now() - sent);
+
+    for (std::size_t i = 0; i < outcome.written; ++i)
+        std::ranges::copy(rows_[i].row, cache_.Row(rows_[i].index));
+    TWritten written{.rows = outcome.written, .stopped = std::nullopt};
+    if (outcome.refusal || outcome.held) {
+        TQueuedRow& stopped = rows_[outcome.written];
+        written.stopped = TStop{stopped.index, std::move(stopped.row), changedFields_, std::move(outcome.refusal)};
+    }
+    rows_.clear();
+    changedFields_ = 0;
+    return written;
+}
+
+// One prepared group per set of changed fields: a pass that changes the same
+// field on every row prepares once.
+TRowGroupUpdate& TWriteQueue::GroupFor(std::uint64_t changedFields)
+{
+    auto& group = groups_[changedFields];
+    if (!group) {
+        std::vector<PackedRows::TColumn> columns;
+        std::optional<TRowGroupUpdate::TGuard> guard;
+        for (unsigned i = 0; i < fields_.size(); ++i) {
+            if (!(changedFields & (std::uint64_t(1) << i)))
+                continue;
+            // Only a group that writes the guarded field looks for holders.
+            if (guard_ && guard_->guarded == i)
+                guard = TRowGroupUpdate::TGuard{static_cast<unsigned>(columns.size()), fields_[guard_->owner]};
+            columns.push_back(fields_[i]);
+        }
+        group = std::make_unique<TRowGroupUpdate>(attachment_, transaction_, dialect_, tableName_, columns,
+                                                  layout_.KeyLength(), maxRows_, guard);
+    }
+    return *group;
+}

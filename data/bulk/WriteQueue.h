@@ -1,0 +1,105 @@
+#pragma once
+
+#include "client/FbHandle.h"
+#include "client/IBError.h"
+#include "bulk/PackedRows.h"
+#include "bulk/RowGroupUpdate.h"
+#include "bulk/WriteGroupSizer.h"
+#include "rows/RowCache.h"
+#include "rows/RowLayout.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// The rows a table's cursor has left changed, waiting to be written in one
+// group (see TRowGroupUpdate). Each queued row is held twice: as the cache
+// packs it, to go into the cache once written or back to the cursor when
+// refused, and as the group's packed bytes, which go to the server. Both
+// views are one queue: the n-th queued row is the group's n-th row, every
+// queued row changes the same fields, and those are the fields the group
+// writes. Nothing but this class adds to or empties either view.
+//
+// Fields are named by their index in the row layout; a set of fields is a
+// bit mask of those indexes. Groups are prepared on the attachment and
+// transaction given, one per set of changed fields, and kept until the
+// queue is destroyed, which must happen before the transaction ends.
+class TWriteQueue
+{
+public:
+    // A field whose new value no row of another owner may hold.
+    struct TGuard
+    {
+        unsigned guarded;
+        unsigned owner;
+    };
+
+    // The queued row a write stopped at: refused by the database, or with
+    // no refusal, its guarded value held by another row.
+    struct TStop
+    {
+        std::size_t index; // its place in the cache
+        std::vector<std::byte> row;
+        std::uint64_t changedFields;
+        std::optional<EIBError> refusal;
+    };
+
+    struct TWritten
+    {
+        std::size_t rows = 0;
+        std::optional<TStop> stopped;
+    };
+
+    // fields: every field of the layout, in order, each with its slot's
+    // capacity as its longest value.
+    TWriteQueue(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction, unsigned short dialect,
+                std::string tableName, const TRowLayout& layout, TRowCache& cache,
+                std::vector<PackedRows::TColumn> fields, unsigned maxRows, TWriteGroupSizer& sizer);
+
+    // REQUIRES: Empty(). Groups prepared without it are prepared again.
+    void SetGuard(std::optional<TGuard> guard);
+
+    bool Empty() const { return rows_.empty(); }
+    std::size_t Count() const { return rows_.size(); }
+    // Whether the queued rows must be written before they take any other:
+    // the sizer's count is reached or the group has no room left.
+    bool Full();
+    // Whether the queued rows must be written before a row changing these
+    // fields joins them: Full(), or they change other fields.
+    bool MustWriteBefore(std::uint64_t changedFields);
+    // REQUIRES: !MustWriteBefore(changedFields), changedFields not 0.
+    void Add(std::size_t index, std::span<const std::byte> row, std::uint64_t changedFields);
+
+    // Sends the queued rows in one request and empties the queue. The rows
+    // written go into the cache; the rows after the one it stopped at, if
+    // any, are dropped unwritten.
+    TWritten Write();
+
+private:
+    TRowGroupUpdate& GroupFor(std::uint64_t changedFields);
+
+    Firebird::IAttachment& attachment_;
+    Firebird::ITransaction& transaction_;
+    unsigned short dialect_;
+    std::string tableName_;
+    const TRowLayout& layout_;
+    TRowCache& cache_;
+    std::vector<PackedRows::TColumn> fields_;
+    unsigned maxRows_;
+    TWriteGroupSizer& sizer_;
+    std::optional<TGuard> guard_;
+    std::map<std::uint64_t, std::unique_ptr<TRowGroupUpdate>> groups_;
+
+    struct TQueuedRow
+    {
+        std::size_t index;
+        std::vector<std::byte> row;
+    };
+    std::vector<TQueuedRow> rows_;
+    std::uint64_t changedFields_ = 0; // of every queued row
+};
