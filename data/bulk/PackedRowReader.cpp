@@ -2,6 +2,7 @@
 
 #include "client/BlockError.h"
 #include "client/SqlIdentifier.h"
+#include "client/SqlTemplate.h"
 
 #include <algorithm>
 #include <sstream>
@@ -51,101 +52,111 @@ unsigned ParameterBytes(const TPackedRowReader::TCondition& where)
 // The engine interprets the block a node at a time, and the rows are many:
 // the values are read straight into octet texts (the conversion is the
 // fetch's own, no CAST each time they are used), and whether the piece
-// must go is one comparison a row, against a limit worked out again only
-// when it goes.
-std::string ReadBlockSql(const std::string& tableName, const std::vector<TPackedRowReader::TColumn>& columns,
-                         const std::vector<std::string>& order, unsigned keyLength,
-                         const TPackedRowReader::TCondition& where)
-{
-    const std::string table = QuoteIdentifier(tableName);
-    const unsigned rowBytes = MaxRowBytes(columns, keyLength);
-    std::ostringstream sql;
-    const std::string text = "VARCHAR(" + std::to_string(MaxPackedText) + ") CHARACTER SET OCTETS";
-    sql << "EXECUTE BLOCK ";
-    if (!where.parameters.empty()) {
-        sql << "(";
-        for (std::size_t p = 0; p < where.parameters.size(); ++p)
-            sql << (p ? ", " : "") << "P" << p << "_ VARCHAR(" << ParameterBytes(where) << ") CHARACTER SET NONE = ?";
-        sql << ")\n";
-    }
-    sql << "RETURNS (ROWS_ " << text << ", MORE_ " << text << ")\nAS\n";
-    if (keyLength > 0)
-        sql << "  DECLARE KEY_ CHAR(" << keyLength << ") CHARACTER SET OCTETS;\n";
-    sql << "  DECLARE PIECE_ VARCHAR(" << PieceBytes << ") CHARACTER SET OCTETS = '';\n"
-        << "  DECLARE WANT_ INTEGER = 1;\n"
-        << "  DECLARE LIMIT_ INTEGER = 0;\n";
-    for (std::size_t c = 0; c < columns.size(); ++c)
-        sql << "  DECLARE V" << c << "_ VARCHAR(" << PackedRows::MaxValueBytes(columns[c]) << ") CHARACTER SET OCTETS;\n";
-    sql << "BEGIN\n"
-        << "  ROWS_ = '';\n"
-        << "  MORE_ = '';\n"
-        << "  BEGIN\n"
-        << "    FOR SELECT ";
-    // An integer column is read as INTEGER whatever its own type, so a value
-    // out of range fails as the plain SELECT's conversion would.
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        const std::string name = QuoteIdentifier(columns[c].name);
-        sql << (c ? ", " : "") << (columns[c].kind == TValueKind::Integer ? "CAST(" + name + " AS INTEGER)" : name);
-    }
-    sql << (keyLength > 0 ? ", RDB$DB_KEY" : "") << " FROM " << table;
-    if (!where.sql.empty())
-        sql << " WHERE " << where.sql;
-    if (!order.empty())
-        sql << " ORDER BY " << QuotedIdentifierList(order);
-    sql << "\n      INTO ";
-    for (std::size_t c = 0; c < columns.size(); ++c)
-        sql << (c ? ", " : "") << ":V" << c << "_";
-    sql << (keyLength > 0 ? ", :KEY_" : "") << " DO\n"
-        << "    BEGIN\n"
-        << "      PIECE_ = PIECE_" << (keyLength > 0 ? " || KEY_" : "");
-    for (std::size_t c = 0; c < columns.size(); ++c)
-        sql << "\n        || " << PackedRows::PackValueSql("V" + std::to_string(c) + "_", PackedRows::MaxValueBytes(columns[c]));
-    const std::string max = std::to_string(MaxPackedText);
-    const std::string returned = "OCTET_LENGTH(ROWS_) + OCTET_LENGTH(MORE_)";
-    const std::string flushPiece = "IF (OCTET_LENGTH(MORE_) = 0 AND OCTET_LENGTH(ROWS_) <= " + max +
-                                   " - OCTET_LENGTH(PIECE_)) THEN\n"
-                                   "          ROWS_ = ROWS_ || PIECE_;\n"
-                                   "        ELSE IF (OCTET_LENGTH(MORE_) <= " + max + " - OCTET_LENGTH(PIECE_)) THEN\n"
-                                   "          MORE_ = MORE_ || PIECE_;\n"
-                                   "        ELSE\n"
-                                   "        BEGIN\n"
-                                   "          SUSPEND;\n"
-                                   "          ROWS_ = PIECE_;\n"
-                                   "          MORE_ = '';\n"
-                                   "        END\n"
-                                   "        PIECE_ = '';\n";
-    // The piece goes once it has no room for another row, or once what
-    // would be returned reaches WANT_: LIMIT_ is the longest piece that
-    // does neither.
-    sql << ";\n"
-        << "      IF (OCTET_LENGTH(PIECE_) > LIMIT_) THEN\n"
-        << "      BEGIN\n"
-        << "        " << flushPiece
-        << "        IF (" << returned << " >= WANT_) THEN\n"
-        << "        BEGIN\n"
-        << "          SUSPEND;\n"
-        << "          ROWS_ = '';\n"
-        << "          MORE_ = '';\n"
-        << "          IF (WANT_ < " << PackedTexts * MaxPackedText << ") THEN\n"
-        << "            WANT_ = WANT_ * 2;\n"
-        << "        END\n"
-        << "        LIMIT_ = MINVALUE(" << PieceBytes - rowBytes << ", WANT_ - (" << returned << ") - 1);\n"
-        << "      END\n"
-        << "    END\n"
-        << "    WHEN ANY DO\n"
-        << "    BEGIN\n"
-        << "        " << flushPiece
-        << "        IF (" << returned << " > 0) THEN\n"
-        << "          SUSPEND;\n"
-        << "        EXCEPTION;\n"
-        << "    END\n"
-        << "  END\n"
-        << "  " << flushPiece
-        << "  IF (" << returned << " > 0) THEN\n"
-        << "    SUSPEND;\n"
-        << "END";
-    return sql.str();
+// must go is one comparison a row, against a limit (LIMIT_, the longest
+// piece that neither lacks room for another row nor makes what would be
+// returned reach WANT_) worked out again only when it goes.
+constexpr std::string_view ReadBlockTemplate = R"(EXECUTE BLOCK {PARAMETERS}
+RETURNS (ROWS_ VARCHAR({TEXT_BYTES}) CHARACTER SET OCTETS, MORE_ VARCHAR({TEXT_BYTES}) CHARACTER SET OCTETS)
+AS
+  {DECLARE_KEY}
+  DECLARE PIECE_ VARCHAR({PIECE_BYTES}) CHARACTER SET OCTETS = '';
+  DECLARE WANT_ INTEGER = 1;
+  DECLARE LIMIT_ INTEGER = 0;
+  {DECLARE_VALUES}
+BEGIN
+  ROWS_ = '';
+  MORE_ = '';
+  BEGIN
+    FOR SELECT {SELECTED} FROM {TABLE}{WHERE}{ORDER}
+      INTO {INTO} DO
+    BEGIN
+      PIECE_ = PIECE_
+        {PACKED_ROW};
+      IF (OCTET_LENGTH(PIECE_) > LIMIT_) THEN
+      BEGIN
+        {FLUSH_PIECE}
+        IF (OCTET_LENGTH(ROWS_) + OCTET_LENGTH(MORE_) >= WANT_) THEN
+        BEGIN
+          SUSPEND;
+          ROWS_ = '';
+          MORE_ = '';
+          IF (WANT_ < {MOST_RETURNED}) THEN
+            WANT_ = WANT_ * 2;
+        END
+        LIMIT_ = MINVALUE({PIECE_ROOM}, WANT_ - (OCTET_LENGTH(ROWS_) + OCTET_LENGTH(MORE_)) - 1);
+      END
+    END
+    WHEN ANY DO
+    BEGIN
+      {FLUSH_PIECE}
+      IF (OCTET_LENGTH(ROWS_) + OCTET_LENGTH(MORE_) > 0) THEN
+        SUSPEND;
+      EXCEPTION;
+    END
+  END
+  {FLUSH_PIECE}
+  IF (OCTET_LENGTH(ROWS_) + OCTET_LENGTH(MORE_) > 0) THEN
+    SUSPEND;
+END)";
+
+// The piece goes to ROWS_ while MORE_ is empty and ROWS_ has room, else to
+// MORE_ while it has room; else both are returned and the piece starts ROWS_.
+constexpr std::string_view FlushPieceTemplate = R"(IF (OCTET_LENGTH(MORE_) = 0 AND OCTET_LENGTH(ROWS_) <= {TEXT_BYTES} - OCTET_LENGTH(PIECE_)) THEN
+  ROWS_ = ROWS_ || PIECE_;
+ELSE IF (OCTET_LENGTH(MORE_) <= {TEXT_BYTES} - OCTET_LENGTH(PIECE_)) THEN
+  MORE_ = MORE_ || PIECE_;
+ELSE
+BEGIN
+  SUSPEND;
+  ROWS_ = PIECE_;
+  MORE_ = '';
+END
+PIECE_ = '';)";
+
 }
+
+std::string TPackedRowReader::BlockSql(const std::string& tableName, const std::vector<TColumn>& columns,
+                                       const std::vector<std::string>& order, unsigned keyLength,
+                                       const TCondition& where)
+{
+    std::vector<std::string> parameters, declareValues, selected, into, packed;
+    if (keyLength > 0)
+        packed.push_back("|| KEY_");
+    for (std::size_t p = 0; p < where.parameters.size(); ++p)
+        parameters.push_back("P" + std::to_string(p) + "_ VARCHAR(" + std::to_string(ParameterBytes(where)) +
+                             ") CHARACTER SET NONE = ?");
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const std::string variable = "V" + std::to_string(c) + "_";
+        declareValues.push_back("DECLARE " + variable + " VARCHAR(" +
+                                std::to_string(PackedRows::MaxValueBytes(columns[c])) + ") CHARACTER SET OCTETS;");
+        // An integer column is read as INTEGER whatever its own type, so a
+        // value out of range fails as the plain SELECT's conversion would.
+        const std::string name = QuoteIdentifier(columns[c].name);
+        selected.push_back(columns[c].kind == TValueKind::Integer ? "CAST(" + name + " AS INTEGER)" : name);
+        into.push_back(":" + variable);
+        packed.push_back("|| " + PackedRows::PackValueSql(variable, PackedRows::MaxValueBytes(columns[c])));
+    }
+    if (keyLength > 0) {
+        selected.push_back("RDB$DB_KEY");
+        into.push_back(":KEY_");
+    }
+    const std::string textBytes = std::to_string(MaxPackedText);
+    return FillSqlTemplate(
+        ReadBlockTemplate,
+        {{"PARAMETERS", parameters.empty() ? "" : "(" + Joined(parameters, ", ") + ")"},
+         {"TEXT_BYTES", textBytes},
+         {"DECLARE_KEY", keyLength > 0 ? "DECLARE KEY_ CHAR(" + std::to_string(keyLength) + ") CHARACTER SET OCTETS;" : ""},
+         {"PIECE_BYTES", std::to_string(PieceBytes)},
+         {"DECLARE_VALUES", Joined(declareValues, "\n")},
+         {"SELECTED", Joined(selected, ", ")},
+         {"TABLE", QuoteIdentifier(tableName)},
+         {"WHERE", where.sql.empty() ? "" : " WHERE " + where.sql},
+         {"ORDER", order.empty() ? "" : " ORDER BY " + QuotedIdentifierList(order)},
+         {"INTO", Joined(into, ", ")},
+         {"PACKED_ROW", Joined(packed, "\n")},
+         {"FLUSH_PIECE", FillSqlTemplate(FlushPieceTemplate, {{"TEXT_BYTES", textBytes}})},
+         {"MOST_RETURNED", std::to_string(PackedTexts * MaxPackedText)},
+         {"PIECE_ROOM", std::to_string(PieceBytes - MaxRowBytes(columns, keyLength))}});
 }
 
 bool TPackedRowReader::CanRead(const std::vector<TColumn>& columns, unsigned keyLength)
@@ -165,7 +176,7 @@ TPackedRowReader::TPackedRowReader(Firebird::IAttachment& attachment, Firebird::
                                    unsigned keyLength, const TCondition& where)
     : columns_(columns), keyLength_(keyLength), values_(columns.size())
 {
-    const std::string sql = ReadBlockSql(tableName, columns_, order, keyLength_, where);
+    const std::string sql = BlockSql(tableName, columns_, order, keyLength_, where);
     FbStatus status;
     statement_.Reset(attachment.prepare(&status, &transaction, 0, sql.c_str(), dialect,
                                         Firebird::IStatement::PREPARE_PREFETCH_METADATA));

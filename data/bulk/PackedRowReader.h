@@ -45,6 +45,10 @@ public:
     // read by a plain SELECT.
     static bool CanReadColumn(Firebird::IMessageMetadata& declared, unsigned item, TValueKind kind);
 
+    // The block that reads the rows; docs/sql holds it for PRODUTO.
+    static std::string BlockSql(const std::string& tableName, const std::vector<TColumn>& columns,
+                                const std::vector<std::string>& order, unsigned keyLength, const TCondition& where);
+
     // A key length of 0 reads no database key.
     TPackedRowReader(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction, unsigned short dialect,
                      const std::string& tableName, const std::vector<TColumn>& columns,

@@ -4,6 +4,7 @@
 #include "client/IBError.h"
 #include "bulk/PackedRows.h"
 #include "client/SqlIdentifier.h"
+#include "client/SqlTemplate.h"
 
 #include <algorithm>
 #include <charconv>
@@ -24,34 +25,20 @@ std::vector<unsigned> MaxValueBytesOfEach(const std::vector<TRowGroupUpdate::TCo
     return bytes;
 }
 
-// The walk over a group's packed rows, with body run for each row once its
+// The walk over a group's packed rows, with {BODY} run for each row once its
 // key (KEY_) and values (VALUEn_) are unpacked and before ROW_ counts it.
-std::string EachRowSql(const std::vector<TRowGroupUpdate::TColumn>& columns, unsigned keyLength,
-                       const std::string& body, const std::string& indent)
-{
-    std::ostringstream sql;
-    sql << indent << "WHILE (PART_ < " << Parts << ") DO\n"
-        << indent << "BEGIN\n"
-        << indent << "  ROWS_ = CASE PART_";
-    for (unsigned p = 0; p < Parts; ++p)
-        sql << " WHEN " << p << " THEN PART" << p << "_";
-    sql << " END;\n"
-        << indent << "  AT_ = 1;\n"
-        << indent << "  WHILE (AT_ <= OCTET_LENGTH(ROWS_)) DO\n"
-        << indent << "  BEGIN\n"
-        << PackedRows::UnpackDeltaKeySql("ROWS_", "AT_", "KEY_", "LEADING_", "TRAILING_", keyLength, indent + "    ");
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        const std::string n = std::to_string(c);
-        sql << PackedRows::UnpackDeltaValueSql("ROWS_", "AT_", "MARKER_", "PREVIOUS" + n + "_", "VALUE" + n + "_",
-                                               PackedRows::MaxValueBytes(columns[c]), indent + "    ");
-    }
-    sql << body
-        << indent << "    ROW_ = ROW_ + 1;\n"
-        << indent << "  END\n"
-        << indent << "  PART_ = PART_ + 1;\n"
-        << indent << "END\n";
-    return sql.str();
-}
+constexpr std::string_view EachRowTemplate = R"(WHILE (PART_ < {PARTS}) DO
+BEGIN
+  ROWS_ = CASE PART_ {PART_CASES} END;
+  AT_ = 1;
+  WHILE (AT_ <= OCTET_LENGTH(ROWS_)) DO
+  BEGIN
+    {UNPACK_ROW}
+    {BODY}
+    ROW_ = ROW_ + 1;
+  END
+  PART_ = PART_ + 1;
+END)";
 
 // The block behind a group: it walks the packed rows and updates them one by
 // one. Each update sits in a block of its own whose handler hands the
@@ -60,78 +47,120 @@ std::string EachRowSql(const std::vector<TRowGroupUpdate::TColumn>& columns, uns
 // fetch carries the row's own error. The refused update's own work (its
 // record, index entries, what its triggers wrote) is undone by its block
 // before the handler runs.
-//
+constexpr std::string_view GroupBlockTemplate = R"(EXECUTE BLOCK ({PARAMETERS})
+RETURNS (REFUSED_ROW_ INTEGER, HELD_ROW_ INTEGER)
+AS
+  DECLARE ROWS_ VARCHAR({PART_BYTES}) CHARACTER SET NONE;
+  DECLARE PART_ INTEGER = 0;
+  DECLARE AT_ INTEGER;
+  DECLARE MARKER_ INTEGER;
+  DECLARE ROW_ INTEGER = 0;
+  DECLARE LEADING_ INTEGER;
+  DECLARE TRAILING_ INTEGER;
+  DECLARE KEY_ CHAR({KEY_BYTES}) CHARACTER SET OCTETS = '';
+  {DECLARE_VALUES}
+BEGIN
+  REFUSED_ROW_ = -1;
+  HELD_ROW_ = -1;
+  {FIND_HELD_ROW}
+  {WRITE_ROWS}
+  SUSPEND;
+END)";
+
 // With a guard, a first walk in an autonomous transaction finds the first
-// row whose new value another owner's row holds as committed now; the
-// second walk writes the rows before it and hands its number back as held.
+// row whose new value another owner's row holds as committed now; the walk
+// that writes stops there and hands its number back as held.
+constexpr std::string_view FindHeldRowTemplate = R"(IN AUTONOMOUS TRANSACTION DO
+BEGIN
+  {EACH_ROW}
+END
+PART_ = 0;
+ROW_ = 0;
+KEY_ = '';
+{RESET_PREVIOUS})";
+
+constexpr std::string_view HeldTestTemplate =
+    R"(IF (HELD_ROW_ < 0) THEN
+  IF (EXISTS (SELECT 1 FROM {TABLE} WHERE {GUARDED} = :{VALUE} AND {OWNER} IS DISTINCT FROM :{OWNER_VALUE})) THEN
+    HELD_ROW_ = ROW_;)";
+
+constexpr std::string_view UpdateRowTemplate = R"({STOP_AT_HELD_ROW}BEGIN
+  UPDATE {TABLE} SET {ASSIGNMENTS} WHERE RDB$DB_KEY = :KEY_;
+  WHEN ANY DO
+  BEGIN
+    REFUSED_ROW_ = ROW_;
+    SUSPEND;
+    EXCEPTION;
+  END
+END)";
+
+constexpr std::string_view StopAtHeldRow = R"(IF (ROW_ = HELD_ROW_) THEN
+BEGIN
+  SUSPEND;
+  EXIT;
+END
+)";
+
+std::string EachRowSql(const std::vector<TRowGroupUpdate::TColumn>& columns, unsigned keyLength,
+                       const std::string& body)
+{
+    std::string partCases;
+    for (unsigned p = 0; p < Parts; ++p)
+        partCases += (p ? " " : "") + std::string("WHEN ") + std::to_string(p) + " THEN PART" + std::to_string(p) + "_";
+    std::string unpack = PackedRows::UnpackDeltaKeySql("ROWS_", "AT_", "KEY_", "LEADING_", "TRAILING_", keyLength, "");
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const std::string n = std::to_string(c);
+        unpack += PackedRows::UnpackDeltaValueSql("ROWS_", "AT_", "MARKER_", "PREVIOUS" + n + "_", "VALUE" + n + "_",
+                                                  PackedRows::MaxValueBytes(columns[c]), "");
+    }
+    unpack.pop_back(); // the slot's line ends it
+    return FillSqlTemplate(EachRowTemplate, {{"PARTS", std::to_string(Parts)},
+                                             {"PART_CASES", partCases},
+                                             {"UNPACK_ROW", unpack},
+                                             {"BODY", body}});
+}
+
 std::string GroupBlockSql(const std::string& tableName, const std::vector<TRowGroupUpdate::TColumn>& columns,
                           unsigned keyLength, const std::optional<TRowGroupUpdate::TGuard>& guard)
 {
     const std::string table = QuoteIdentifier(tableName);
     const std::size_t written = columns.size() - (guard ? 1 : 0);
-    std::ostringstream sql;
-    sql << "EXECUTE BLOCK (";
+    std::vector<std::string> parameters, declareValues, resetPrevious, assignments;
     for (unsigned p = 0; p < Parts; ++p)
-        sql << (p ? ", " : "") << "PART" << p << "_ VARCHAR(" << PartBytes << ") CHARACTER SET NONE = ?";
-    sql << ")\nRETURNS (REFUSED_ROW_ INTEGER, HELD_ROW_ INTEGER)\nAS\n"
-        << "  DECLARE ROWS_ VARCHAR(" << PartBytes << ") CHARACTER SET NONE;\n"
-        << "  DECLARE PART_ INTEGER = 0;\n"
-        << "  DECLARE AT_ INTEGER;\n"
-        << "  DECLARE MARKER_ INTEGER;\n"
-        << "  DECLARE ROW_ INTEGER = 0;\n"
-        << "  DECLARE LEADING_ INTEGER;\n"
-        << "  DECLARE TRAILING_ INTEGER;\n"
-        << "  DECLARE KEY_ CHAR(" << keyLength << ") CHARACTER SET OCTETS = '';\n";
-    for (std::size_t c = 0; c < columns.size(); ++c)
-        sql << "  DECLARE VALUE" << c << "_ TYPE OF COLUMN " << table << "." << QuoteIdentifier(columns[c].name)
-            << ";\n"
-            << "  DECLARE PREVIOUS" << c << "_ VARCHAR(" << PackedRows::MaxValueBytes(columns[c])
-            << ") CHARACTER SET NONE = '';\n";
-    sql << "BEGIN\n"
-        << "  REFUSED_ROW_ = -1;\n"
-        << "  HELD_ROW_ = -1;\n";
-    if (guard) {
-        const std::string value = "VALUE" + std::to_string(guard->column) + "_";
-        const std::string owner = "VALUE" + std::to_string(written) + "_";
-        sql << "  IN AUTONOMOUS TRANSACTION DO\n"
-            << "  BEGIN\n"
-            << EachRowSql(columns, keyLength,
-                          "      IF (HELD_ROW_ < 0) THEN\n"
-                          "        IF (EXISTS (SELECT 1 FROM " + table + " WHERE " +
-                              QuoteIdentifier(columns[guard->column].name) + " = :" + value + " AND " +
-                              QuoteIdentifier(guard->owner.name) + " IS DISTINCT FROM :" + owner + ")) THEN\n"
-                          "          HELD_ROW_ = ROW_;\n",
-                          "    ")
-            << "  END\n"
-            << "  PART_ = 0;\n"
-            << "  ROW_ = 0;\n"
-            << "  KEY_ = '';\n";
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            sql << "  PREVIOUS" << c << "_ = '';\n";
+        parameters.push_back("PART" + std::to_string(p) + "_ VARCHAR(" + std::to_string(PartBytes) +
+                             ") CHARACTER SET NONE = ?");
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const std::string n = std::to_string(c);
+        declareValues.push_back("DECLARE VALUE" + n + "_ TYPE OF COLUMN " + table + "." +
+                                QuoteIdentifier(columns[c].name) + ";");
+        declareValues.push_back("DECLARE PREVIOUS" + n + "_ VARCHAR(" +
+                                std::to_string(PackedRows::MaxValueBytes(columns[c])) + ") CHARACTER SET NONE = '';");
+        resetPrevious.push_back("PREVIOUS" + n + "_ = '';");
     }
-    std::ostringstream update;
-    if (guard)
-        update << "      IF (ROW_ = HELD_ROW_) THEN\n"
-               << "      BEGIN\n"
-               << "        SUSPEND;\n"
-               << "        EXIT;\n"
-               << "      END\n";
-    update << "      BEGIN\n"
-           << "        UPDATE " << table << " SET ";
     for (std::size_t c = 0; c < written; ++c)
-        update << (c ? ", " : "") << QuoteIdentifier(columns[c].name) << " = :VALUE" << c << "_";
-    update << " WHERE RDB$DB_KEY = :KEY_;\n"
-           << "        WHEN ANY DO\n"
-           << "        BEGIN\n"
-           << "          REFUSED_ROW_ = ROW_;\n"
-           << "          SUSPEND;\n"
-           << "          EXCEPTION;\n"
-           << "        END\n"
-           << "      END\n";
-    sql << EachRowSql(columns, keyLength, update.str(), "  ")
-        << "  SUSPEND;\n"
-        << "END";
-    return sql.str();
+        assignments.push_back(QuoteIdentifier(columns[c].name) + " = :VALUE" + std::to_string(c) + "_");
+
+    std::string findHeldRow;
+    if (guard) {
+        const std::string heldTest =
+            FillSqlTemplate(HeldTestTemplate, {{"TABLE", table},
+                                               {"GUARDED", QuoteIdentifier(columns[guard->column].name)},
+                                               {"VALUE", "VALUE" + std::to_string(guard->column) + "_"},
+                                               {"OWNER", QuoteIdentifier(guard->owner.name)},
+                                               {"OWNER_VALUE", "VALUE" + std::to_string(written) + "_"}});
+        findHeldRow = FillSqlTemplate(FindHeldRowTemplate, {{"EACH_ROW", EachRowSql(columns, keyLength, heldTest)},
+                                                            {"RESET_PREVIOUS", Joined(resetPrevious, "\n")}});
+    }
+    const std::string updateRow =
+        FillSqlTemplate(UpdateRowTemplate, {{"STOP_AT_HELD_ROW", guard ? std::string(StopAtHeldRow) : ""},
+                                            {"TABLE", table},
+                                            {"ASSIGNMENTS", Joined(assignments, ", ")}});
+    return FillSqlTemplate(GroupBlockTemplate, {{"PARAMETERS", Joined(parameters, ", ")},
+                                                {"PART_BYTES", std::to_string(PartBytes)},
+                                                {"KEY_BYTES", std::to_string(keyLength)},
+                                                {"DECLARE_VALUES", Joined(declareValues, "\n")},
+                                                {"FIND_HELD_ROW", findHeldRow},
+                                                {"WRITE_ROWS", EachRowSql(columns, keyLength, updateRow)}});
 }
 
 std::vector<TRowGroupUpdate::TColumn> WithOwner(std::vector<TRowGroupUpdate::TColumn> columns,
@@ -141,6 +170,12 @@ std::vector<TRowGroupUpdate::TColumn> WithOwner(std::vector<TRowGroupUpdate::TCo
         columns.push_back(guard->owner);
     return columns;
 }
+}
+
+std::string TRowGroupUpdate::BlockSql(const std::string& tableName, const std::vector<TColumn>& columns,
+                                      unsigned keyLength, const std::optional<TGuard>& guard)
+{
+    return GroupBlockSql(tableName, WithOwner(columns, guard), keyLength, guard);
 }
 
 TRowGroupUpdate::TRowGroupUpdate(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction,

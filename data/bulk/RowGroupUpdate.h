@@ -64,6 +64,10 @@ public:
         bool held = false;               // the guard found its value held
     };
 
+    // The block that writes a group; docs/sql holds it for PRODUTO.
+    static std::string BlockSql(const std::string& tableName, const std::vector<TColumn>& columns, unsigned keyLength,
+                                const std::optional<TGuard>& guard);
+
     TRowGroupUpdate(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction, unsigned short dialect,
                     const std::string& tableName, std::vector<TColumn> columns, unsigned keyLength, unsigned maxRows,
                     std::optional<TGuard> guard = std::nullopt);

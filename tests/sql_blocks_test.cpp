@@ -1,0 +1,72 @@
+#include "client/IBError.h"
+#include "ProdutoComponents.h"
+#include "ProdutoRows.h"
+#include "TempDir.h"
+#include "TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+// The PSQL blocks the table sends for PRODUTO, as the window binds it, are
+// kept in docs/sql so that a change to them shows in review as SQL. The
+// texts compared are those the engine holds prepared for the table's own
+// attachment, read from its monitoring tables.
+
+namespace
+{
+std::string FileText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The kept text is the block and a final newline.
+void ExpectKept(const std::string& prepared, const std::string& name)
+{
+    const std::filesystem::path kept = std::filesystem::path(DOCS_SQL_DIR) / name;
+    if (FileText(kept) == prepared + "\n")
+        return;
+    const std::filesystem::path sent = std::filesystem::path(SENT_SQL_DIR) / name;
+    std::filesystem::create_directories(sent.parent_path());
+    std::ofstream(sent, std::ios::binary) << prepared << "\n";
+    ADD_FAILURE() << kept << " is not what the program sends; if the change is meant, keep the new text:\n  cp "
+                  << sent << " " << kept;
+}
+}
+
+TEST(SqlBlocks, TheBlocksKeptInDocsAreTheOnesThePressSends)
+{
+    TTempDir dir;
+    const TTestDatabase db = TTestDatabase::CreateEmbedded(dir / "produto.fdb");
+    db.LoadFixture("produto.sql");
+    db.ExecuteScript(InsertProduto(1, 1, Placeholder) + InsertProduto(2, 1, Placeholder));
+
+    TProdutoComponents produto(db.ConnectionName(), 1000, 10000);
+    produto.table.SetFilter(produto.codigoBarra, Placeholder);
+    produto.table.SetWriteGuard(produto.codigoBarra, produto.codigo);
+    produto.table.Open();
+    produto.table.Edit();
+    produto.codigoBarra.SetAsString("7000000000017");
+    produto.table.Post();
+
+    const auto blocks = db.Query("SELECT MON$SQL_TEXT FROM MON$STATEMENTS s"
+                                 " JOIN MON$ATTACHMENTS a ON a.MON$ATTACHMENT_ID = s.MON$ATTACHMENT_ID"
+                                 " WHERE s.MON$SQL_TEXT STARTING WITH 'EXECUTE BLOCK'"
+                                 " AND a.MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    std::string read, write;
+    for (const auto& row : blocks) {
+        ASSERT_TRUE(row.at(0).has_value());
+        const std::string& text = *row.at(0);
+        (text.find("UPDATE ") != std::string::npos ? write : read) = text;
+    }
+    ASSERT_FALSE(read.empty()) << blocks.size() << " blocks prepared";
+    ASSERT_FALSE(write.empty()) << blocks.size() << " blocks prepared";
+    ExpectKept(read, "packed-read-produto.sql");
+    ExpectKept(write, "write-group-produto.sql");
+}
