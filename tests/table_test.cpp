@@ -299,6 +299,55 @@ TEST_F(ProdutoTable, TextLongerThanTheFieldKeepsItsFirstThirteenCharacters)
     EXPECT_EQ(UpdatesTried(db), static_cast<long>(cases.size()));
 }
 
+// A text is cut between characters of its column's character set: a UTF-8
+// column counts characters of one to four bytes, and a cut inside one would
+// be refused by the database as a malformed string.
+TEST(TableText, ALongTextIsCutBetweenCharactersOfItsColumnsCharacterSet)
+{
+    const std::string e = "\xC3\xA9";          // é, two bytes
+    const std::string grin = "\xF0\x9F\x98\x80"; // four bytes
+    const auto times = [](const std::string& text, int n) {
+        std::string repeated;
+        for (int i = 0; i < n; ++i)
+            repeated += text;
+        return repeated;
+    };
+    struct TCase { std::string column, assigned, kept; };
+    const std::vector<TCase> cases = {
+        {"U", times(e, 7), times(e, 7)},
+        {"U", times(e, 14), times(e, 13)},
+        {"U", "a" + times(e, 13), "a" + times(e, 12)},
+        {"U", times(grin, 14), times(grin, 13)},
+        {"W", times("x", 20), times("x", 13)},
+        {"W", times("\xE9", 14), times("\xE9", 13)},
+    };
+    TTempDir dir;
+    const TTestDatabase db = TTestDatabase::CreateEmbedded(dir / "charsets.fdb");
+    std::string script = "CREATE TABLE T (K INTEGER NOT NULL PRIMARY KEY, U VARCHAR(13) CHARACTER SET UTF8,"
+                         " W VARCHAR(13) CHARACTER SET WIN1252);\nCOMMIT;\n";
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        script += "INSERT INTO T (K) VALUES (" + std::to_string(i) + ");\n";
+    db.ExecuteScript(script);
+    {
+        TIBDatabase database(db.ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);
+        TIBTransaction transaction(database);
+        TIBTable table(database, transaction, "T", 10, 10);
+        TIntegerField k(table, "K");
+        TStringField u(table, "U", 13);
+        TStringField w(table, "W", 13);
+        table.Open();
+        for (const auto& c : cases) {
+            table.Edit();
+            (c.column == "U" ? u : w).SetAsString(c.assigned);
+            EXPECT_EQ((c.column == "U" ? u : w).AsString(), c.kept) << k.AsInteger();
+            table.Next();
+        }
+        transaction.Commit();
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(db.Scalar("SELECT " + cases[i].column + " FROM T WHERE K = " + std::to_string(i)), cases[i].kept) << i;
+}
+
 TEST_F(ProdutoTable, RowPutInEditButNotChangedIsNotWritten)
 {
     db.ExecuteScript(InsertProduto(1, 1, Placeholder) + InsertProduto(2, 1, "x") + InsertProduto(3, 1, std::nullopt));

@@ -38,6 +38,12 @@ void AddParam(FbStatus& status, Firebird::IXpbBuilder& dpb, const std::string& e
 }
 }
 
+// No lc_ctype is given, so the connection's character set is NONE: texts
+// come and go as the columns store their bytes, untranslated. The packed
+// forms rely on it: the packed read fetches its values as OCTETS and the
+// write groups send NONE, which give what a plain SELECT and UPDATE give
+// only under NONE. Setting lc_ctype would change what a plain SELECT
+// returns, but not what a packed read does.
 FbRef<Firebird::IXpbBuilder> ConnectionParameterBlock(const std::vector<std::string>& params,
                                                       unsigned short sqlDialect)
 {

@@ -56,5 +56,5 @@ std::string TStringField::AsString() const
 
 void TStringField::SetAsString(const std::string& value)
 {
-    Table().SetFieldText(*this, std::string_view(value).substr(0, Size()));
+    Table().SetFieldText(*this, value);
 }

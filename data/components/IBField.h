@@ -54,6 +54,8 @@ public:
     TStringField(TIBTable& table, std::string fieldName, unsigned size);
     // NULL reads as the empty text.
     std::string AsString() const;
-    // Keeps the first Size() characters of a longer text.
+    // Keeps the first Size() characters of a longer text, counted in the
+    // column's character set (UTF-8 ones by character, others by byte), and
+    // never cuts a character.
     void SetAsString(const std::string& value);
 };

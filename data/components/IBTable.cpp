@@ -24,6 +24,37 @@ std::string_view TrimRight(std::string_view text)
     return text;
 }
 
+// Character sets whose texts are UTF-8: UNICODE_FSS and UTF8.
+bool IsUtf8CharacterSet(unsigned id)
+{
+    return id == 3 || id == 4;
+}
+
+// The longest start of text that holds at most characters characters and
+// maxBytes bytes, cut between characters: a UTF-8 character is its lead
+// byte and the continuation bytes (10xxxxxx) after it; any other character
+// set is taken as one byte a character.
+std::string_view FirstCharacters(std::string_view text, std::size_t characters, std::size_t maxBytes, bool utf8)
+{
+    if (!utf8)
+        return text.substr(0, std::min(characters, maxBytes));
+    const auto continues = [&](std::size_t at) {
+        return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+    };
+    std::size_t end = 0;
+    for (std::size_t counted = 0; end < text.size() && counted < characters; ++counted) {
+        ++end;
+        while (continues(end))
+            ++end;
+    }
+    if (end > maxBytes) {
+        end = maxBytes;
+        while (end > 0 && continues(end))
+            --end;
+    }
+    return text.substr(0, end);
+}
+
 TValueKind ValueKindOf(const TField& field)
 {
     return field.DataKind() == TField::Kind::Integer ? TValueKind::Integer : TValueKind::Text;
@@ -174,6 +205,9 @@ void TIBTable::Open()
             capacities.push_back(isInteger ? 0 : fetched_->Length(i));
         }
         layout_ = TRowLayout(fetched_->Length(keyItem), slotKinds, capacities);
+        utf8Texts_.clear();
+        for (unsigned i = 0; i < keyItem; ++i)
+            utf8Texts_.push_back(IsUtf8CharacterSet(declared->getCharSet(&status, i)));
         cache_.emplace(layout_.RowSize(), bufferChunks_);
 
         std::vector<PackedRows::TColumn> packedColumns;
@@ -503,7 +537,7 @@ void TIBTable::SetFieldText(const TField& field, std::string_view value)
 {
     const unsigned index = IndexOf(field);
     std::byte* row = EditRow(field, index);
-    value = value.substr(0, layout_.SlotAt(index).capacity);
+    value = FirstCharacters(value, field.Size(), layout_.SlotAt(index).capacity, utf8Texts_[index]);
     layout_.SetNull(row, index, false);
     layout_.SetText(row, index, value);
 }

@@ -198,6 +198,7 @@ private:
 
     TState state_ = TState::Inactive;
     TRowLayout layout_;
+    std::vector<bool> utf8Texts_; // of each bound field: its column's texts are UTF-8
     std::optional<TRowCache> cache_;
     FbRef<Firebird::IStatement> select_;
     // Rows come from one of these: many to a fetch when the bound columns
