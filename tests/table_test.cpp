@@ -1,6 +1,8 @@
 #include "components/IBDatabase.h"
 #include "client/IBError.h"
 #include "components/IBField.h"
+#include "components/IBQuery.h"
+#include "components/IBRangeQuery.h"
 #include "components/IBTable.h"
 #include "components/IBTransaction.h"
 #include "ProdutoComponents.h"
@@ -748,6 +750,46 @@ TEST_F(ProdutoTable, ComponentsCanBeDestroyedInAnyOrder)
 
 // A table whose transaction works on another connection could not be told
 // when its own connection goes.
+// A transaction does not end under an open cursor: Commit and Rollback
+// refuse, CommitRetaining keeps the cursor going, and the ends nobody can
+// refuse close it, leaving the query safe to destroy and loud if used.
+TEST_F(ProdutoTable, AQueryCursorKeepsItsTransactionFromEndingUntilClosedOrReadToTheEnd)
+{
+    db.ExecuteScript(InsertProduto(1, 1, "7000000000017") + InsertProduto(2, 1, "7000000000024"));
+    TIBDatabase database(db.ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);
+    database.Open();
+    auto transaction = std::make_unique<TIBTransaction>(database);
+    transaction->StartTransaction();
+
+    TIBQuery query(database, *transaction, "SELECT CODIGO FROM PRODUTO ORDER BY CODIGO", {TIBQuery::TColumnKind::Integer});
+    query.Open({});
+    ASSERT_TRUE(query.Next());
+    EXPECT_THROW(transaction->Commit(), EComponentMisuse);
+    EXPECT_THROW(transaction->Rollback(), EComponentMisuse);
+    transaction->CommitRetaining();
+    ASSERT_TRUE(query.Next());
+    EXPECT_EQ(query.Integer(0), 2);
+    query.Close();
+    transaction->Commit();
+
+    transaction->StartTransaction();
+    {
+        TIBRangeQuery range(database, *transaction, "PRODUTO", "CODIGO", "CODIGOBARRA");
+        range.Open("7000000000017", "7000000000024");
+        ASSERT_TRUE(range.Next());
+        EXPECT_THROW(transaction->Commit(), EComponentMisuse);
+        ASSERT_TRUE(range.Next());
+        EXPECT_FALSE(range.Next());
+        transaction->Commit();
+    }
+
+    transaction->StartTransaction();
+    query.Open({});
+    ASSERT_TRUE(query.Next());
+    transaction.reset();
+    EXPECT_THROW(query.Open({}), EComponentMisuse);
+}
+
 TEST_F(ProdutoTable, TheTransactionMustWorkOnTheTablesDatabase)
 {
     TIBDatabase first(db.ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);

@@ -6,8 +6,10 @@
 #include "components/IBTransaction.h"
 
 TIBQuery::TIBQuery(TIBDatabase& database, TIBTransaction& transaction, std::string sql, std::vector<TColumnKind> columns)
-    : database_(database), transaction_(transaction), sql_(std::move(sql)), columns_(std::move(columns))
+    : TTransactionCursor(transaction), sql_(std::move(sql)), columns_(std::move(columns))
 {
+    if (&transaction.DefaultDatabase() != &database)
+        throw EComponentMisuse("TIBQuery", "a query's transaction must work on the query's database");
 }
 
 TIBQuery::~TIBQuery()
@@ -18,10 +20,12 @@ TIBQuery::~TIBQuery()
 void TIBQuery::Open(const std::vector<std::string>& parameters)
 {
     Close();
+    TIBTransaction& transaction = Transaction("TIBQuery::Open");
+    TIBDatabase& database = transaction.DefaultDatabase();
     FbStatus status;
     if (!statement_) {
-        statement_.Reset(database_.Handle()->prepare(&status, transaction_.Handle(), 0, sql_.c_str(),
-                                                     database_.SQLDialect(),
+        statement_.Reset(database.Handle()->prepare(&status, transaction.Handle(), 0, sql_.c_str(),
+                                                     database.SQLDialect(),
                                                      Firebird::IStatement::PREPARE_PREFETCH_METADATA));
         FbRef<Firebird::IMessageMetadata> declared(statement_->getOutputMetadata(&status));
         std::vector<TValueKind> kinds;
@@ -37,7 +41,7 @@ void TIBQuery::Open(const std::vector<std::string>& parameters)
         CoerceMetadata(*declaredIn, std::vector<TValueKind>(parameters.size(), TValueKind::Text), lengths));
     for (unsigned i = 0; i < parameters.size(); ++i)
         input.SetText(i, parameters[i]);
-    cursor_.Reset(statement_->openCursor(&status, transaction_.Handle(), input.Metadata(), input.Buffer(),
+    cursor_.Reset(statement_->openCursor(&status, transaction.Handle(), input.Metadata(), input.Buffer(),
                                          row_->Metadata(), 0));
 }
 
@@ -55,6 +59,13 @@ bool TIBQuery::Next()
 void TIBQuery::Close()
 {
     CloseQuietly(cursor_);
+}
+
+void TIBQuery::Release() noexcept
+{
+    CloseQuietly(cursor_);
+    statement_.Reset();
+    row_.reset();
 }
 
 bool TIBQuery::IsNull(unsigned column) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/FbRef.h"
+#include "components/TransactionCursor.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,19 +18,16 @@ class TIBTransaction;
 // its columns are read as the kinds given, Integer or Text. Failures of the
 // client or the engine raise EIBError.
 //
-// The query must be closed, or destroyed, before its transaction ends, and
-// destroyed before its connection closes: it holds a cursor and a prepared
-// statement of theirs. It belongs to the thread
-// that works the connection.
-class TIBQuery
+// Its transaction refuses to end while the query's cursor is open (see
+// TTransactionCursor): close the query, or read it to its end, first. It
+// belongs to the thread that works the connection.
+class TIBQuery : public TTransactionCursor
 {
 public:
     enum class TColumnKind { Integer, Text };
 
     TIBQuery(TIBDatabase& database, TIBTransaction& transaction, std::string sql, std::vector<TColumnKind> columns);
     ~TIBQuery();
-    TIBQuery(const TIBQuery&) = delete;
-    TIBQuery& operator=(const TIBQuery&) = delete;
 
     // Prepares the statement (once) and runs it with one text per parameter.
     void Open(const std::vector<std::string>& parameters);
@@ -44,8 +42,9 @@ public:
     std::string_view Text(unsigned column) const;
 
 private:
-    TIBDatabase& database_;
-    TIBTransaction& transaction_;
+    bool CursorOpen() const override { return static_cast<bool>(cursor_); }
+    void Release() noexcept override;
+
     std::string sql_;
     std::vector<TColumnKind> columns_;
     FbRef<Firebird::IStatement> statement_;

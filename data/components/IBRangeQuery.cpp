@@ -12,37 +12,53 @@
 
 TIBRangeQuery::TIBRangeQuery(TIBDatabase& database, TIBTransaction& transaction, std::string tableName,
                              std::string integerColumn, std::string textColumn)
-    : database_(database), transaction_(transaction), tableName_(std::move(tableName)),
-      integerColumn_(std::move(integerColumn)), textColumn_(std::move(textColumn))
+    : TTransactionCursor(transaction), tableName_(std::move(tableName)), integerColumn_(std::move(integerColumn)),
+      textColumn_(std::move(textColumn))
 {
+    if (&transaction.DefaultDatabase() != &database)
+        throw EComponentMisuse("TIBRangeQuery", "a query's transaction must work on the query's database");
 }
 
-TIBRangeQuery::~TIBRangeQuery() = default;
+TIBRangeQuery::~TIBRangeQuery()
+{
+    packed_.reset();
+}
+
+// The plain query is a cursor of the transaction's own, so it is closed
+// here, not destroyed: the transaction may be releasing each in turn.
+void TIBRangeQuery::Release() noexcept
+{
+    packed_.reset();
+    if (plain_)
+        plain_->Close();
+}
 
 void TIBRangeQuery::Open(const std::string& lowest, const std::string& highest)
 {
     packed_.reset();
     plain_.reset();
+    TIBTransaction& transaction = Transaction("TIBRangeQuery::Open");
+    TIBDatabase& database = transaction.DefaultDatabase();
     const std::string text = QuoteIdentifier(textColumn_);
     const std::string sql = "SELECT " + QuoteIdentifier(integerColumn_) + ", " + text + " FROM " +
                             QuoteIdentifier(tableName_) + " WHERE " + text + " BETWEEN ? AND ?";
 
     // The text column's declared type and length decide how it is read.
     FbStatus status;
-    FbRef<Firebird::IStatement> statement(database_.Handle()->prepare(&status, transaction_.Handle(), 0, sql.c_str(),
-                                                                      database_.SQLDialect(),
+    FbRef<Firebird::IStatement> statement(database.Handle()->prepare(&status, transaction.Handle(), 0, sql.c_str(),
+                                                                     database.SQLDialect(),
                                                                       Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     FbRef<Firebird::IMessageMetadata> declared(statement->getOutputMetadata(&status));
     const std::vector<TPackedRowReader::TColumn> columns{{integerColumn_, TValueKind::Integer, 0},
                                                          {textColumn_, TValueKind::Text, declared->getLength(&status, 1)}};
     if (TPackedRowReader::CanReadColumn(*declared, 1, TValueKind::Text) && TPackedRowReader::CanRead(columns, 0)) {
-        packed_ = std::make_unique<TPackedRowReader>(*database_.Handle(), *transaction_.Handle(), database_.SQLDialect(),
+        packed_ = std::make_unique<TPackedRowReader>(*database.Handle(), *transaction.Handle(), database.SQLDialect(),
                                                      tableName_, columns, std::vector<std::string>{}, 0,
                                                      TPackedRowReader::TCondition{text + " BETWEEN :P0_ AND :P1_",
                                                                                   {lowest, highest}});
         return;
     }
-    plain_ = std::make_unique<TIBQuery>(database_, transaction_, sql,
+    plain_ = std::make_unique<TIBQuery>(database, transaction, sql,
                                         std::vector{TIBQuery::TColumnKind::Integer, TIBQuery::TColumnKind::Text});
     plain_->Open({lowest, highest});
 }
@@ -68,5 +84,7 @@ bool TIBRangeQuery::Next()
         text_ = *text;
         return true;
     }
+    // Read to its end: the cursor no longer holds the transaction.
+    packed_.reset();
     return false;
 }

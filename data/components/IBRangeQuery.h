@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/TransactionCursor.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,16 +20,15 @@ class TPackedRowReader;
 // the text column is fixed-length (CHAR), which a plain SELECT reads. Values
 // travel as parameters. Failures raise EIBError.
 //
-// It must be destroyed before its transaction ends and its connection
-// closes, on the thread that works the connection.
-class TIBRangeQuery
+// Its transaction refuses to end while the query's cursor is open (see
+// TTransactionCursor): read it to its end, or destroy it, first. It belongs
+// to the thread that works the connection.
+class TIBRangeQuery : public TTransactionCursor
 {
 public:
     TIBRangeQuery(TIBDatabase& database, TIBTransaction& transaction, std::string tableName,
                   std::string integerColumn, std::string textColumn);
     ~TIBRangeQuery();
-    TIBRangeQuery(const TIBRangeQuery&) = delete;
-    TIBRangeQuery& operator=(const TIBRangeQuery&) = delete;
 
     // Runs the query for the text values from lowest to highest, both included.
     void Open(const std::string& lowest, const std::string& highest);
@@ -41,8 +42,9 @@ public:
     std::string_view Text() const { return text_; }
 
 private:
-    TIBDatabase& database_;
-    TIBTransaction& transaction_;
+    bool CursorOpen() const override { return static_cast<bool>(packed_); }
+    void Release() noexcept override;
+
     std::string tableName_;
     std::string integerColumn_;
     std::string textColumn_;

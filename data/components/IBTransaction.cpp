@@ -4,6 +4,7 @@
 #include "client/FbHandle.h"
 #include "components/IBDatabase.h"
 #include "components/IBTable.h"
+#include "components/TransactionCursor.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -17,6 +18,7 @@ TIBTransaction::TIBTransaction(TIBDatabase& defaultDatabase) : database_(&defaul
 TIBTransaction::~TIBTransaction()
 {
     EndQuietly();
+    ForgetCursors();
     for (TIBTable* table : std::exchange(tables_, {}))
         table->TransactionGone();
     if (database_)
@@ -27,6 +29,7 @@ void TIBTransaction::EndQuietly() noexcept
 {
     if (!InTransaction())
         return;
+    ReleaseCursors();
     // Rows still queued by a table are sent first; should one be refused,
     // the rows before it are written and the commit below keeps them, as it
     // would had each row been written when the cursor left it.
@@ -45,6 +48,7 @@ void TIBTransaction::EndQuietly() noexcept
 void TIBTransaction::DatabaseGone()
 {
     EndQuietly();
+    ForgetCursors();
     for (TIBTable* table : tables_)
         table->DatabaseGone();
     database_ = nullptr;
@@ -84,6 +88,7 @@ void TIBTransaction::SetActive(bool active)
 
 void TIBTransaction::Commit()
 {
+    RequireNoOpenCursor("TIBTransaction::Commit");
     CloseTables();
     FbStatus status;
     Handle()->commit(&status);
@@ -92,6 +97,7 @@ void TIBTransaction::Commit()
 
 void TIBTransaction::Rollback()
 {
+    RequireNoOpenCursor("TIBTransaction::Rollback");
     // What is written is undone by the rollback anyway; a refused row's edit
     // goes with the table.
     WritePendingRowsQuietly();
@@ -125,6 +131,7 @@ Firebird::ITransaction* TIBTransaction::Handle() const
 
 void TIBTransaction::EndForDisconnect()
 {
+    ReleaseCursors();
     CloseTables();
     if (InTransaction())
         Commit();
@@ -134,6 +141,7 @@ void TIBTransaction::EndForLostConnection()
 {
     // Rows still queued are lost with the transaction; trying to send them
     // fails at once and empties the queues.
+    ReleaseCursors();
     WritePendingRowsQuietly();
     CloseTables();
     if (!InTransaction())
@@ -153,6 +161,36 @@ void TIBTransaction::AddTable(TIBTable& table)
 void TIBTransaction::RemoveTable(TIBTable& table)
 {
     std::erase(tables_, &table);
+}
+
+void TIBTransaction::AddCursor(TTransactionCursor& cursor)
+{
+    cursors_.push_back(&cursor);
+}
+
+void TIBTransaction::RemoveCursor(TTransactionCursor& cursor)
+{
+    std::erase(cursors_, &cursor);
+}
+
+void TIBTransaction::RequireNoOpenCursor(const char* origin) const
+{
+    for (const TTransactionCursor* cursor : cursors_) {
+        if (cursor->CursorOpen())
+            throw EComponentMisuse(origin, "a query's cursor is still open on the transaction");
+    }
+}
+
+void TIBTransaction::ReleaseCursors() noexcept
+{
+    for (TTransactionCursor* cursor : cursors_)
+        cursor->Release();
+}
+
+void TIBTransaction::ForgetCursors() noexcept
+{
+    for (TTransactionCursor* cursor : std::exchange(cursors_, {}))
+        cursor->TransactionGone();
 }
 
 void TIBTransaction::WritePendingRowsQuietly()

@@ -6,6 +6,7 @@
 
 class TIBDatabase;
 class TIBTable;
+class TTransactionCursor;
 
 // One transaction on its default database, started with an empty
 // parameter block so the server's defaults decide isolation, lock
@@ -38,7 +39,9 @@ public:
     // True starts the transaction unless it is running; false commits it
     // when it is.
     void SetActive(bool active);
-    // Commit and rollback close the tables working in the transaction first.
+    // Commit and rollback close the tables working in the transaction first;
+    // they refuse, with EComponentMisuse, while a query's cursor is open
+    // (see TTransactionCursor).
     void Commit();
     void Rollback();
     // Makes the work durable and goes on in the same context; open
@@ -60,17 +63,24 @@ public:
 
     void AddTable(TIBTable& table);
     void RemoveTable(TIBTable& table);
+    void AddCursor(TTransactionCursor& cursor);
+    void RemoveCursor(TTransactionCursor& cursor);
 
 private:
     // Sends the rows the tables still queue; a refused one stops its table's
     // queue and raises nothing.
     void WritePendingRowsQuietly();
     void CloseTables();
+    void RequireNoOpenCursor(const char* origin) const;
+    // For the ends nobody can refuse.
+    void ReleaseCursors() noexcept;
+    void ForgetCursors() noexcept;
     // Commits, or rolls back when that fails; never raises.
     void EndQuietly() noexcept;
 
     TIBDatabase* database_;
     FbRef<Firebird::ITransaction> transaction_;
     std::vector<TIBTable*> tables_;
+    std::vector<TTransactionCursor*> cursors_;
     bool readOnly_ = false;
 };
