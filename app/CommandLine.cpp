@@ -2,7 +2,6 @@
 
 #include "TerminalText.h"
 #include "UserTexts.h"
-#include "WithoutWindow.h"
 
 #include <span>
 #include <string_view>
@@ -66,21 +65,4 @@ TCommandLine ReadCommandLine(int argc, const char* const argv[])
         return Refused(OptionWithoutWindowText(read.preview ? "--previa" : "--lista"));
     read.mode = TRunMode::WithoutWindow;
     return read;
-}
-
-int RunWithArguments(const TCommandLine& commandLine, int argc, char* argv[])
-{
-    switch (commandLine.mode) {
-    case TRunMode::Window:
-    case TRunMode::WithoutWindow:
-        break;
-    case TRunMode::Help:
-        return WriteTerminalText(stdout, UsageText()) ? ExitStatus::Done : ExitStatus::Failed;
-    case TRunMode::Version:
-        return WriteTerminalText(stdout, VersionText(ATUALIZABARRAS_VERSION)) ? ExitStatus::Done : ExitStatus::Failed;
-    case TRunMode::Unknown:
-        WriteTerminalText(stderr, commandLine.problem);
-        return ExitStatus::Usage;
-    }
-    return RunWithoutWindow(commandLine, argc, argv);
 }

@@ -26,6 +26,15 @@ const std::string PlaceholderBarcode = "0000000000000";
 // first line names none).
 const std::string DesignTimeDatabaseName = "D:\\Projetos\\Brevant 3\\Tovarind.GDB";
 const QSize OuterSize(544, 375);
+// The product table's rows are cached this many at a time.
+constexpr unsigned ProdutoBufferChunks = 1000;
+// Changed rows are written up to this many in one round trip, which over a
+// network costs what one row's would. What a group's packed parameters hold
+// decides first: some 8,000 barcodes of products that follow one another,
+// fewer of scattered ones.
+constexpr unsigned ProdutoWriteGroupRows = 10000;
+// The barcode field's characters: an EAN-13.
+constexpr unsigned BarcodeCharacters = 13;
 
 // The code with the mask "00000000000": at least eleven digits, zero-padded
 // on the left, a "-" in front of a negative value.
@@ -55,15 +64,10 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
       Button1(ui_->Button1),
       IBDatabase1(DesignTimeDatabaseName, LoginParamsFromEnvironment(), CurrentSqlDialect),
       IBTransaction1(IBDatabase1),
-      // Rows cached 1000 at a time; changed rows written up to 10,000 in
-      // one round trip, which over a network costs what one row's would.
-      // What a group's packed parameters hold decides first: some 8,000
-      // barcodes of products that follow one another, fewer of scattered
-      // ones.
-      Produto(IBDatabase1, IBTransaction1, "PRODUTO", 1000, 10000),
+      Produto(IBDatabase1, IBTransaction1, "PRODUTO", ProdutoBufferChunks, ProdutoWriteGroupRows),
       ProdutoCODIGO(Produto, "CODIGO"),
       ProdutoFILIAL(Produto, "FILIAL"),
-      ProdutoCODIGOBARRA(Produto, "CODIGOBARRA", 13),
+      ProdutoCODIGOBARRA(Produto, "CODIGOBARRA", BarcodeCharacters),
       press_(*this, *Button1,
              {[this] { return IBDatabase1.AttachingTo(); }, [this] { return Produto.RowsRead(); },
               [this] { return Produto.RowsWritten(); },

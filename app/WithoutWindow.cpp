@@ -4,11 +4,13 @@
 #include "ApplicationTexts.h"
 #include "BarcodeList.h"
 #include "CommandLine.h"
+#include "ExitStatus.h"
 #include "Cp1252.h"
 #include "EndRequests.h"
 #include "TerminalMessageBoxes.h"
 #include "TerminalText.h"
 #include "Unit1.h"
+#include "UserTexts.h"
 
 #include <QApplication>
 
@@ -140,4 +142,21 @@ int RunWithoutWindow(const TCommandLine& commandLine, int argc, char* argv[])
     if (boxes.ErrorShown() || boxes.MessageLost() || codesLost || rowsLost || listLost)
         return ExitStatus::Failed;
     return ExitStatus::Done;
+}
+
+int RunWithArguments(const TCommandLine& commandLine, int argc, char* argv[])
+{
+    switch (commandLine.mode) {
+    case TRunMode::Window:
+    case TRunMode::WithoutWindow:
+        break;
+    case TRunMode::Help:
+        return WriteTerminalText(stdout, UsageText()) ? ExitStatus::Done : ExitStatus::Failed;
+    case TRunMode::Version:
+        return WriteTerminalText(stdout, VersionText(ATUALIZABARRAS_VERSION)) ? ExitStatus::Done : ExitStatus::Failed;
+    case TRunMode::Unknown:
+        WriteTerminalText(stderr, commandLine.problem);
+        return ExitStatus::Usage;
+    }
+    return RunWithoutWindow(commandLine, argc, argv);
 }

@@ -5,6 +5,7 @@
 #include "EndRequests.h"
 #include "ProcessExit.h"
 #include "Unit1.h"
+#include "WithoutWindow.h"
 
 #include <QApplication>
 
