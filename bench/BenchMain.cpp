@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 namespace
 {
 constexpr const char* Usage =
-    "usage: bench_pass run --base FILE --work DIR [--runs N] [--server HOST] [--measure LIST]\n"
+    "usage: bench_pass run --base FILE --work DIR [--runs N] [--server HOST] [--measure LIST] [--plain FORMS]\n"
     "       bench_pass relay-check\n"
     "LIST: names separated by commas (default: all; all but the embedded ones need --server,\n"
     "      a Firebird server on this machine's port 3050):\n"
@@ -53,7 +53,9 @@ constexpr const char* Usage =
     "        steady-0.5ms, steady-2ms, steady-10ms, steady-20ms, steady-50ms, steady-noindex;\n"
     "      a press on FILE's catalogue with nothing to write: nothing, nothing-loopback,\n"
     "        nothing-0.5ms, nothing-2ms, nothing-10ms, nothing-20ms, nothing-50ms, nothing-noindex\n"
-    "      (-noindex: embedded, the index on CODIGOBARRA inactive)\n";
+    "      (-noindex: embedded, the index on CODIGOBARRA inactive)\n"
+    "FORMS: our press with the plainest forms, to measure what each mechanism buys:\n"
+    "      reads (the plain SELECT, not packed reads), rows (write groups with each row whole)\n";
 
 // The index on CODIGOBARRA a user's database may lack; the -noindex
 // measurements work on a copy where it is inactive.
@@ -260,6 +262,7 @@ struct TSetting
     // What each measurement's runs copy, by scenario and whether the barcode
     // index is inactive there.
     std::map<std::pair<TScenario, bool>, fs::path> catalogues;
+    TPlainForms plain;
 };
 
 struct TResult
@@ -326,7 +329,8 @@ TResult Measure(const std::string& self, const TMeasurement& measurement, const 
         const double requestsBefore = requests();
         const double readsBefore = reads();
         const double cpuBefore = ProcessCpuSeconds();
-        result.lastOurs = RunChild(self, {"child-window", prefix + ourCopy.string(), setting.work.string()});
+        result.lastOurs = RunChild(self, {"child-window", prefix + ourCopy.string(), setting.work.string(),
+                                          PlainFormsList(setting.plain)});
         if (relay)
             result.relayCpu.push_back(ProcessCpuSeconds() - cpuBefore);
         result.ours.push_back(result.lastOurs["seconds"]);
@@ -531,6 +535,7 @@ int Run(const std::string& self, int argc, char* argv[])
         else if (option == "--runs") setting.runs = std::max(1, std::atoi(argv[i + 1]));
         else if (option == "--server") setting.server = argv[i + 1];
         else if (option == "--measure") list = argv[i + 1];
+        else if (option == "--plain") setting.plain = PlainFormsFromList(argv[i + 1]);
         else throw std::runtime_error("unknown option " + option + "\n" + Usage);
     }
     if (setting.base.empty() || setting.work.empty() || argc % 2 != 0)
@@ -568,7 +573,10 @@ int Run(const std::string& self, int argc, char* argv[])
     std::printf("\nPRODUTO rows and placeholders:");
     for (const auto& [scenario, digest] : before)
         std::printf(" %s %lld and %lld;", ScenarioText(scenario), digest.rows, digest.placeholders);
-    std::printf(" %d runs each, median times; every result equals the references' row for row.\n\n", setting.runs);
+    std::printf(" %d runs each, median times; every result equals the references' row for row.\n", setting.runs);
+    if (const std::string plain = PlainFormsList(setting.plain); !plain.empty())
+        std::printf("Our press with the plainest forms of: %s.\n", plain.c_str());
+    std::printf("\n");
     PrintTable(results);
     return 0;
 }
@@ -590,10 +598,10 @@ int main(int argc, char* argv[])
             PrintFigures(MeasureReference(argv[3], walk == "kept" ? TReferenceWalk::KeptRows : TReferenceWalk::WholeTable));
             return 0;
         }
-        if (mode == "child-window" && argc == 4) {
+        if (mode == "child-window" && argc == 5) {
             setenv("QT_QPA_PLATFORM", "offscreen", 0);
             QApplication application(argc, argv);
-            PrintFigures(MeasureWindowPass(argv[2], argv[3]));
+            PrintFigures(MeasureWindowPass(argv[2], argv[3], PlainFormsFromList(argv[4])));
             return 0;
         }
         if (mode == "child-cancel" && argc == 4) {

@@ -110,13 +110,40 @@ void NameTheDatabase(const std::string& connectionName, const std::string& workF
 }
 }
 
-TFigures MeasureWindowPass(const std::string& connectionName, const std::string& workFolder)
+TPlainForms PlainFormsFromList(const std::string& list)
+{
+    TPlainForms plain;
+    std::size_t at = 0;
+    while (at < list.size()) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        const std::string form = list.substr(at, comma - at);
+        if (form == "reads")
+            plain.reads = true;
+        else if (form == "rows")
+            plain.rows = true;
+        else if (!form.empty())
+            throw std::runtime_error("no plain form " + form + " (reads, rows)");
+        at = comma + 1;
+    }
+    return plain;
+}
+
+std::string PlainFormsList(const TPlainForms& plain)
+{
+    if (plain.reads && plain.rows)
+        return "reads,rows";
+    return plain.reads ? "reads" : plain.rows ? "rows" : "";
+}
+
+TFigures MeasureWindowPass(const std::string& connectionName, const std::string& workFolder, const TPlainForms& plain)
 {
     NameTheDatabase(connectionName, workFolder);
 
     std::string lastText;
     TApplication application("Bench", std::make_unique<TSilentBoxes>(lastText));
     TForm1 form(application);
+    form.Produto.SetPackedReads(!plain.reads);
+    form.Produto.SetDeltaRows(!plain.rows);
     const double baseline = ResidentBytes();
 
     TStillCounts stillCounts(form.Produto);

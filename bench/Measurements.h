@@ -12,9 +12,21 @@ using TFigures = std::map<std::string, double>;
 // In the child: the reference block on a database, its attach included
 // (seconds) and apart (connect_seconds).
 TFigures MeasureReference(const std::string& connectionName, TReferenceWalk walk);
+// The plainest forms of the table's reading and writing, to measure what
+// each mechanism buys: "reads" (the plain SELECT instead of packed reads),
+// "rows" (write groups with every row told whole). Empty: neither.
+struct TPlainForms
+{
+    bool reads = false;
+    bool rows = false;
+};
+TPlainForms PlainFormsFromList(const std::string& list);
+std::string PlainFormsList(const TPlainForms& plain);
+
 // In the child: two presses of Ok through the real window, the settings
 // file in workFolder naming the database.
-TFigures MeasureWindowPass(const std::string& connectionName, const std::string& workFolder);
+TFigures MeasureWindowPass(const std::string& connectionName, const std::string& workFolder,
+                           const TPlainForms& plain = {});
 
 // In the child: one press through the real window, cancelled with the
 // progress dialog's Cancelar once some barcodes are written; how long the

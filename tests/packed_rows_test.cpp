@@ -20,6 +20,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Many rows to a request: the table's reads, where the server packs many
@@ -278,14 +279,17 @@ TEST_P(PackedWrite, TheTableWritesTheValuesSet)
         selected += ", " + field.name;
     const std::string select = "SELECT " + selected + " FROM T ORDER BY K";
 
-    for (const unsigned groupRows : {100000u, 2u}) {
-        SCOPED_TRACE("groups of " + std::to_string(groupRows));
+    // Also with every row told whole, the form the benchmark measures the
+    // difference against.
+    for (const auto& [groupRows, deltaRows] : {std::pair{100000u, true}, {2u, true}, {100000u, false}}) {
+        SCOPED_TRACE("groups of " + std::to_string(groupRows) + (deltaRows ? "" : ", rows told whole"));
         const std::vector<TRow> before = db.Query(select);
         const std::vector<TRow> expected = EachGivenTheNextRowsValues(before);
         {
             TIBDatabase database(db.ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);
             TIBTransaction transaction(database);
             TIBTable table(database, transaction, "T", 1000, groupRows);
+            table.SetDeltaRows(deltaRows);
             // UTF8 takes up to four bytes a character.
             const auto fields = BindFields(table, writeCase, 4);
             std::size_t r = 0;

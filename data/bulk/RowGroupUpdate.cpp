@@ -180,10 +180,10 @@ std::string TRowGroupUpdate::BlockSql(const std::string& tableName, const std::v
 
 TRowGroupUpdate::TRowGroupUpdate(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction,
                                  unsigned short dialect, const std::string& tableName, std::vector<TColumn> columns,
-                                 unsigned keyLength, unsigned maxRows, std::optional<TGuard> guard)
+                                 unsigned keyLength, unsigned maxRows, std::optional<TGuard> guard, bool deltaRows)
     : columns_(WithOwner(std::move(columns), guard)), guarded_(guard.has_value()), keyLength_(keyLength),
       maxRows_(std::max(maxRows, 1u)),
-      delta_(keyLength, MaxValueBytesOfEach(columns_)), maxRowBytes_(delta_.MaxRowBytes()), parts_(Parts)
+      delta_(keyLength, MaxValueBytesOfEach(columns_)), deltaRows_(deltaRows), maxRowBytes_(delta_.MaxRowBytes()), parts_(Parts)
 {
     if (maxRowBytes_ > PartBytes)
         throw EComponentMisuse("TRowGroupUpdate", "a row's columns are too long to be written in a group");
@@ -223,6 +223,8 @@ void TRowGroupUpdate::AddRow(std::string_view key)
         throw EComponentMisuse("TRowGroupUpdate::AddRow", "a row does not fit");
     if (parts_[part_].size() + maxRowBytes_ > PartBytes)
         ++part_;
+    if (!deltaRows_)
+        delta_.Restart();
     delta_.AppendKey(parts_[part_], key);
     ++count_;
     nextColumn_ = static_cast<unsigned>(columns_.size());

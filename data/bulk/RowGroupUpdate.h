@@ -70,7 +70,7 @@ public:
 
     TRowGroupUpdate(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction, unsigned short dialect,
                     const std::string& tableName, std::vector<TColumn> columns, unsigned keyLength, unsigned maxRows,
-                    std::optional<TGuard> guard = std::nullopt);
+                    std::optional<TGuard> guard = std::nullopt, bool deltaRows = true);
 
     bool Guarded() const { return guarded_; }
     std::size_t Count() const { return count_; }
@@ -99,6 +99,7 @@ private:
     unsigned keyLength_;
     unsigned maxRows_;
     PackedRows::TDeltaWriter delta_;
+    bool deltaRows_; // false: every row told whole, as a group's first is
     unsigned maxRowBytes_;
     FbRef<Firebird::IStatement> statement_;
     std::unique_ptr<TFbMessage> input_;

@@ -20,6 +20,14 @@ void TWriteQueue::SetGuard(std::optional<TGuard> guard)
     groups_.clear();
 }
 
+void TWriteQueue::SetDeltaRows(bool deltaRows)
+{
+    if (!Empty())
+        throw EComponentMisuse("TWriteQueue::SetDeltaRows", "rows are waiting to be written");
+    deltaRows_ = deltaRows;
+    groups_.clear();
+}
+
 bool TWriteQueue::Full()
 {
     return !Empty() && (rows_.size() >= sizer_.Rows() || !GroupFor(changedFields_).HasRoomForRow());
@@ -92,7 +100,7 @@ TRowGroupUpdate& TWriteQueue::GroupFor(std::uint64_t changedFields)
             columns.push_back(fields_[i]);
         }
         group = std::make_unique<TRowGroupUpdate>(attachment_, transaction_, dialect_, tableName_, columns,
-                                                  layout_.KeyLength(), maxRows_, guard);
+                                                  layout_.KeyLength(), maxRows_, guard, deltaRows_);
     }
     return *group;
 }

@@ -63,6 +63,10 @@ public:
 
     // REQUIRES: Empty(). Groups prepared without it are prepared again.
     void SetGuard(std::optional<TGuard> guard);
+    // Each row told whole instead of by its difference from the one before
+    // (see PackedRows::TDeltaWriter): for measuring what the difference buys.
+    // REQUIRES: Empty().
+    void SetDeltaRows(bool deltaRows);
 
     bool Empty() const { return rows_.empty(); }
     std::size_t Count() const { return rows_.size(); }
@@ -93,6 +97,7 @@ private:
     unsigned maxRows_;
     TWriteGroupSizer& sizer_;
     std::optional<TGuard> guard_;
+    bool deltaRows_ = true;
     std::map<std::uint64_t, std::unique_ptr<TRowGroupUpdate>> groups_;
 
     struct TQueuedRow

@@ -158,6 +158,21 @@ void TIBTable::ClearWriteGuard()
         queue_->SetGuard(std::nullopt);
 }
 
+void TIBTable::SetPackedReads(bool packed)
+{
+    if (Active())
+        throw EComponentMisuse("TIBTable::SetPackedReads", "an open table's reads cannot change");
+    packedReads_ = packed;
+}
+
+void TIBTable::SetDeltaRows(bool deltaRows)
+{
+    RequireNoPendingRows("TIBTable::SetDeltaRows");
+    deltaRows_ = deltaRows;
+    if (queue_)
+        queue_->SetDeltaRows(deltaRows);
+}
+
 std::string TIBTable::FilterSql(const std::string& parameter) const
 {
     return filter_ ? QuoteIdentifier(filter_->column) + " = " + parameter : std::string();
@@ -219,9 +234,10 @@ void TIBTable::Open()
         queue_ = std::make_unique<TWriteQueue>(*database_.Handle(), *transaction_.Handle(), database_.SQLDialect(),
                                                tableName_, layout_, *cache_, packedColumns, writeGroupRows_,
                                                groupSizer_);
+        queue_->SetDeltaRows(deltaRows_);
         if (writeGuard_)
             queue_->SetGuard(TWriteQueue::TGuard{writeGuard_->guarded, writeGuard_->owner});
-        if (packable && layout_.KeyLength() > 0 && TPackedRowReader::CanRead(packedColumns, layout_.KeyLength())) {
+        if (packedReads_ && packable && layout_.KeyLength() > 0 && TPackedRowReader::CanRead(packedColumns, layout_.KeyLength())) {
             TPackedRowReader::TCondition where;
             if (filter_)
                 where = {FilterSql(":P0_"), {filter_->value}};

@@ -76,6 +76,14 @@ public:
     // waiting to be written.
     void SetWriteGuard(const TField& guarded, const TField& owner);
     void ClearWriteGuard();
+
+    // The plainest forms of reading and writing, for the benchmark to
+    // measure what each mechanism buys: reads through the plain SELECT
+    // instead of packed (from the next Open on), and write groups whose
+    // rows are each told whole instead of by their difference. Both
+    // default to the faster form; the results are the same either way.
+    void SetPackedReads(bool packed);
+    void SetDeltaRows(bool deltaRows);
     TState State() const { return state_; }
     bool Active() const { return state_ != TState::Inactive; }
 
@@ -192,6 +200,8 @@ private:
         unsigned owner;
     };
     std::optional<TWriteGuard> writeGuard_;
+    bool packedReads_ = true;
+    bool deltaRows_ = true;
     // Set when the component behind the reference above was destroyed first.
     bool transactionGone_ = false;
     bool databaseGone_ = false;
