@@ -1,15 +1,14 @@
 #include "components/IBTable.h"
 
 #include "client/FbHandle.h"
-#include "client/FbMessage.h"
 #include "components/IBDatabase.h"
 #include "components/IBField.h"
-#include "components/IBQuery.h"
 #include "components/IBTransaction.h"
-#include "bulk/PackedRowReader.h"
+#include "components/TableDescription.h"
+#include "components/TableRows.h"
+#include "rows/TextCut.h"
 #include "bulk/PackedRows.h"
 #include "bulk/WriteQueue.h"
-#include "client/SqlIdentifier.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,44 +16,6 @@
 
 namespace
 {
-std::string_view TrimRight(std::string_view text)
-{
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
-// Character sets whose texts are UTF-8: UNICODE_FSS and UTF8.
-bool IsUtf8CharacterSet(unsigned id)
-{
-    return id == 3 || id == 4;
-}
-
-// The longest start of text that holds at most characters characters and
-// maxBytes bytes, cut between characters: a UTF-8 character is its lead
-// byte and the continuation bytes (10xxxxxx) after it; any other character
-// set is taken as one byte a character.
-std::string_view FirstCharacters(std::string_view text, std::size_t characters, std::size_t maxBytes, bool utf8)
-{
-    if (!utf8)
-        return text.substr(0, std::min(characters, maxBytes));
-    const auto continues = [&](std::size_t at) {
-        return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
-    };
-    std::size_t end = 0;
-    for (std::size_t counted = 0; end < text.size() && counted < characters; ++counted) {
-        ++end;
-        while (continues(end))
-            ++end;
-    }
-    if (end > maxBytes) {
-        end = maxBytes;
-        while (end > 0 && continues(end))
-            --end;
-    }
-    return text.substr(0, end);
-}
-
 TValueKind ValueKindOf(const TField& field)
 {
     return field.DataKind() == TField::Kind::Integer ? TValueKind::Integer : TValueKind::Text;
@@ -131,7 +92,7 @@ void TIBTable::SetFilter(const TField& field, std::string value)
         throw EComponentMisuse("TIBTable::SetFilter", "the filter of an open table cannot change");
     if (IndexOf(field) == fields_.size())
         throw EComponentMisuse("TIBTable::SetFilter", "a filter names a field of its table");
-    filter_ = TFilter{field.FieldName(), std::move(value)};
+    filter_ = TColumnEquals{field.FieldName(), std::move(value)};
 }
 
 void TIBTable::RequireNoPendingRows(const char* origin) const
@@ -173,11 +134,6 @@ void TIBTable::SetDeltaRows(bool deltaRows)
         queue_->SetDeltaRows(deltaRows);
 }
 
-std::string TIBTable::FilterSql(const std::string& parameter) const
-{
-    return filter_ ? QuoteIdentifier(filter_->column) + " = " + parameter : std::string();
-}
-
 void TIBTable::Open()
 {
     if (Active())
@@ -189,72 +145,21 @@ void TIBTable::Open()
     database_.Open();
     transaction_.SetActive(true);
     try {
-        std::vector<std::string> columns;
-        std::vector<TValueKind> kinds;
-        std::vector<unsigned> textLengths;
-        for (const TField* field : fields_) {
-            columns.push_back(field->FieldName());
-            kinds.push_back(ValueKindOf(*field));
-            textLengths.push_back(field->Size());
-        }
-        kinds.push_back(TValueKind::Raw);
-        textLengths.push_back(0);
-
-        const auto order = DescribeTable();
-        const std::string sql = "SELECT " + QuotedIdentifierList(columns) + ", RDB$DB_KEY FROM " + QuoteIdentifier(tableName_) +
-                                (filter_ ? " WHERE " + FilterSql("?") : "") +
-                                (order.empty() ? "" : " ORDER BY " + QuotedIdentifierList(order));
-        FbStatus status;
-        select_.Reset(database_.Handle()->prepare(&status, transaction_.Handle(), 0, sql.c_str(),
-                                                  database_.SQLDialect(),
-                                                  Firebird::IStatement::PREPARE_PREFETCH_METADATA));
-        FbRef<Firebird::IMessageMetadata> declared(select_->getOutputMetadata(&status));
-        fetched_ = std::make_unique<TFbMessage>(CoerceMetadata(*declared, kinds, textLengths));
-
-        const auto keyItem = static_cast<unsigned>(fields_.size());
-        std::vector<TRowLayout::Kind> slotKinds;
-        std::vector<unsigned> capacities;
-        for (unsigned i = 0; i < keyItem; ++i) {
-            const bool isInteger = fields_[i]->DataKind() == TField::Kind::Integer;
-            slotKinds.push_back(isInteger ? TRowLayout::Kind::Integer : TRowLayout::Kind::Text);
-            capacities.push_back(isInteger ? 0 : fetched_->Length(i));
-        }
-        layout_ = TRowLayout(fetched_->Length(keyItem), slotKinds, capacities);
-        utf8Texts_.clear();
-        for (unsigned i = 0; i < keyItem; ++i)
-            utf8Texts_.push_back(IsUtf8CharacterSet(declared->getCharSet(&status, i)));
+        std::vector<TTableRows::TColumn> columns;
+        for (const TField* field : fields_)
+            columns.push_back({field->FieldName(), ValueKindOf(*field), field->Size()});
+        const TTableDescription described = DescribeTable(database_, transaction_, tableName_, filter_);
+        filterCount_ = described.filterCount;
+        rows_ = std::make_unique<TTableRows>(database_, transaction_, tableName_, columns, described.primaryKey,
+                                             filter_, packedReads_);
+        layout_ = rows_->Layout();
         cache_.emplace(layout_.RowSize(), bufferChunks_);
-
-        std::vector<PackedRows::TColumn> packedColumns;
-        bool packable = true;
-        for (unsigned i = 0; i < keyItem; ++i) {
-            packedColumns.push_back({columns[i], kinds[i], capacities[i]});
-            packable = packable && TPackedRowReader::CanReadColumn(*declared, i, kinds[i]);
-        }
         queue_ = std::make_unique<TWriteQueue>(*database_.Handle(), *transaction_.Handle(), database_.SQLDialect(),
-                                               tableName_, layout_, *cache_, packedColumns, writeGroupRows_,
+                                               tableName_, layout_, *cache_, rows_->PackedColumns(), writeGroupRows_,
                                                groupSizer_);
         queue_->SetDeltaRows(deltaRows_);
         if (writeGuard_)
             queue_->SetGuard(TWriteQueue::TGuard{writeGuard_->guarded, writeGuard_->owner});
-        if (packedReads_ && packable && layout_.KeyLength() > 0 && TPackedRowReader::CanRead(packedColumns, layout_.KeyLength())) {
-            TPackedRowReader::TCondition where;
-            if (filter_)
-                where = {FilterSql(":P0_"), {filter_->value}};
-            packedReader_ = std::make_unique<TPackedRowReader>(*database_.Handle(), *transaction_.Handle(),
-                                                               database_.SQLDialect(), tableName_, packedColumns,
-                                                               order, layout_.KeyLength(), where);
-        } else {
-            std::unique_ptr<TFbMessage> input;
-            if (filter_) {
-                FbRef<Firebird::IMessageMetadata> declaredIn(select_->getInputMetadata(&status));
-                input = std::make_unique<TFbMessage>(CoerceMetadata(
-                    *declaredIn, {TValueKind::Text}, {static_cast<unsigned>(std::max<std::size_t>(filter_->value.size(), 1))}));
-                input->SetText(0, filter_->value);
-            }
-            cursor_.Reset(select_->openCursor(&status, transaction_.Handle(), input ? input->Metadata() : nullptr,
-                                              input ? input->Buffer() : nullptr, fetched_->Metadata(), 0));
-        }
         state_ = TState::Browse;
         current_ = 0;
         eof_ = !FetchRow();
@@ -272,24 +177,16 @@ void TIBTable::Close()
 
 void TIBTable::Drop()
 {
-    CloseCursor();
     queue_.reset();
+    rows_.reset();
     readFailure_ = nullptr;
     filterCount_.reset();
-    select_.Reset();
-    fetched_.reset();
     cache_.reset();
     editRow_.clear();
     changedFields_ = 0;
     current_ = 0;
     eof_ = true;
     state_ = TState::Inactive;
-}
-
-void TIBTable::CloseCursor()
-{
-    ::CloseQuietly(cursor_);
-    packedReader_.reset();
 }
 
 void TIBTable::First()
@@ -393,102 +290,25 @@ bool TIBTable::FetchRow()
 {
     if (readFailure_)
         std::rethrow_exception(readFailure_);
-    if (!cursor_ && !packedReader_)
+    if (!rows_)
         return false;
     bool fetched;
     try {
-        if (packedReader_) {
-            fetched = packedReader_->Next();
-        } else {
-            FbStatus status;
-            fetched = cursor_->fetchNext(&status, fetched_->Buffer()) == Firebird::IStatus::RESULT_OK;
-        }
+        fetched = rows_->Fetch();
     } catch (...) {
-        // The cursor is not asked again: the engine would go on past the row
-        // that failed, and a server reports the end of the rows instead.
+        // Until the table closes, every move past the rows read raises the
+        // failure again: a row that cannot be read is never the end.
         readFailure_ = std::current_exception();
-        CloseCursor();
         // The rows left before this one are sent first, as they would have
         // been written already; a refused one is the earlier failure.
         WritePendingRows();
         throw;
     }
-    if (!fetched) {
-        CloseCursor();
+    if (!fetched)
         return false;
-    }
-    std::byte* row = cache_->Append();
-    if (packedReader_)
-        StorePackedRow(row);
-    else
-        StoreFetchedRow(row);
+    rows_->Store(cache_->Append());
     rowsRead_.fetch_add(1, std::memory_order_relaxed);
     return true;
-}
-
-void TIBTable::StoreFetchedRow(std::byte* row) const
-{
-    const auto keyItem = static_cast<unsigned>(fields_.size());
-    layout_.SetKey(row, fetched_->Bytes(keyItem));
-    for (unsigned i = 0; i < keyItem; ++i) {
-        const bool isNull = fetched_->IsNull(i);
-        layout_.SetNull(row, i, isNull);
-        if (layout_.SlotAt(i).kind == TRowLayout::Kind::Integer)
-            layout_.SetInteger(row, i, isNull ? 0 : fetched_->Integer(i));
-        else
-            layout_.SetText(row, i, isNull ? std::string_view() : fetched_->Text(i));
-    }
-}
-
-void TIBTable::StorePackedRow(std::byte* row) const
-{
-    layout_.SetKey(row, packedReader_->Key());
-    for (unsigned i = 0; i < fields_.size(); ++i) {
-        const std::optional<std::string_view> value = packedReader_->Value(i);
-        layout_.SetNull(row, i, !value);
-        if (layout_.SlotAt(i).kind == TRowLayout::Kind::Text) {
-            layout_.SetText(row, i, value.value_or(std::string_view()));
-            continue;
-        }
-        layout_.SetInteger(row, i, value ? PackedRows::IntegerFromText(*value) : 0);
-    }
-}
-
-std::vector<std::string> TIBTable::DescribeTable()
-{
-    // One request: over a network each is a round trip, and a press on a
-    // catalogue with little to do is mostly round trips. The count's
-    // subquery runs only where the index makes it a walk of that index.
-    std::string sql =
-        "SELECT 0, s.RDB$FIELD_POSITION, s.RDB$FIELD_NAME, CAST(NULL AS INTEGER) FROM RDB$RELATION_CONSTRAINTS c"
-        " JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME"
-        " WHERE c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND c.RDB$RELATION_NAME = ?";
-    std::vector<std::string> parameters{tableName_};
-    if (filter_) {
-        // An expression index has no segments; RDB$INDEX_INACTIVE is NULL or
-        // 0 for an active one.
-        sql += " UNION ALL SELECT 1, 0, NULL, CASE WHEN EXISTS (SELECT 1 FROM RDB$INDICES i"
-               " JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME"
-               " WHERE i.RDB$RELATION_NAME = ? AND s.RDB$FIELD_NAME = ? AND s.RDB$FIELD_POSITION = 0"
-               " AND COALESCE(i.RDB$INDEX_INACTIVE, 0) = 0)"
-               " THEN (SELECT COUNT(*) FROM " + QuoteIdentifier(tableName_) + " WHERE " + FilterSql("?") + ")"
-               " END FROM RDB$DATABASE";
-        parameters.insert(parameters.end(), {tableName_, filter_->column, filter_->value});
-    }
-    sql += " ORDER BY 1, 2";
-    TIBQuery described(database_, transaction_, sql,
-                       {TIBQuery::TColumnKind::Integer, TIBQuery::TColumnKind::Integer, TIBQuery::TColumnKind::Text,
-                        TIBQuery::TColumnKind::Integer});
-    described.Open(parameters);
-    std::vector<std::string> columns;
-    filterCount_.reset();
-    while (described.Next()) {
-        if (described.Integer(0) == 0)
-            columns.emplace_back(TrimRight(described.Text(2)));
-        else if (!described.IsNull(3))
-            filterCount_ = static_cast<std::uint64_t>(described.Integer(3));
-    }
-    return columns;
 }
 
 std::size_t TIBTable::PendingRowCount() const
@@ -553,7 +373,7 @@ void TIBTable::SetFieldText(const TField& field, std::string_view value)
 {
     const unsigned index = IndexOf(field);
     std::byte* row = EditRow(field, index);
-    value = FirstCharacters(value, field.Size(), layout_.SlotAt(index).capacity, utf8Texts_[index]);
+    value = FirstCharacters(value, field.Size(), layout_.SlotAt(index).capacity, rows_->Utf8Texts()[index]);
     layout_.SetNull(row, index, false);
     layout_.SetText(row, index, value);
 }

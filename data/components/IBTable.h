@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/FbRef.h"
+#include "components/TableDescription.h"
 #include "rows/RowCache.h"
 #include "rows/RowLayout.h"
 #include "bulk/WriteGroupSizer.h"
@@ -14,11 +15,10 @@
 #include <string_view>
 #include <vector>
 
-class TFbMessage;
 class TField;
 class TIBDatabase;
 class TIBTransaction;
-class TPackedRowReader;
+class TTableRows;
 class TWriteQueue;
 
 // A table read through one cursor in primary-key order, with the bound
@@ -161,11 +161,8 @@ private:
     const std::byte* CurrentRow() const;
     // The edit buffer, with the field at index marked changed.
     std::byte* EditRow(const TField& field, unsigned index);
+    // Fetches the next row into the cache; false past the last one.
     bool FetchRow();
-    // The row just fetched, into the cache's row.
-    void StoreFetchedRow(std::byte* row) const;
-    void StorePackedRow(std::byte* row) const;
-    void CloseCursor();
     // Leaves the edit state; a changed row joins the queue of rows to write.
     void QueueEdit();
     void RequireNoPendingRows(const char* origin) const;
@@ -173,18 +170,6 @@ private:
     void ReturnToRefusedRow(std::size_t index, std::vector<std::byte> row, std::uint64_t changedFields);
     void Drop();
     void CloseQuietly();
-    // The primary key's columns in order; with a filter whose column leads
-    // an active index, also the count of the rows it keeps (filterCount_).
-    std::vector<std::string> DescribeTable();
-    // The filter's condition for the plain SELECT and for the packed read;
-    // empty without a filter.
-    std::string FilterSql(const std::string& parameter) const;
-
-    struct TFilter
-    {
-        std::string column;
-        std::string value;
-    };
 
     TIBDatabase& database_;
     TIBTransaction& transaction_;
@@ -192,7 +177,7 @@ private:
     unsigned bufferChunks_;
     unsigned writeGroupRows_;
     std::vector<TField*> fields_;
-    std::optional<TFilter> filter_;
+    std::optional<TColumnEquals> filter_;
     std::optional<std::uint64_t> filterCount_; // of the open table, when cheap to know
     struct TWriteGuard
     {
@@ -208,15 +193,9 @@ private:
 
     TState state_ = TState::Inactive;
     TRowLayout layout_;
-    std::vector<bool> utf8Texts_; // of each bound field: its column's texts are UTF-8
     std::optional<TRowCache> cache_;
-    FbRef<Firebird::IStatement> select_;
-    // Rows come from one of these: many to a fetch when the bound columns
-    // can be packed, through the plain SELECT otherwise.
-    FbRef<Firebird::IResultSet> cursor_;
-    std::unique_ptr<TPackedRowReader> packedReader_;
+    std::unique_ptr<TTableRows> rows_; // while open
     std::exception_ptr readFailure_;
-    std::unique_ptr<TFbMessage> fetched_;
     // Kept over presses: what it learned of the engine's pace still holds.
     TWriteGroupSizer groupSizer_;
     std::unique_ptr<TWriteQueue> queue_; // while open

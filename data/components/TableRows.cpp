@@ -1,0 +1,126 @@
+#include "components/TableRows.h"
+
+#include "bulk/PackedRowReader.h"
+#include "client/SqlIdentifier.h"
+#include "components/IBDatabase.h"
+#include "components/IBTransaction.h"
+#include "rows/TextCut.h"
+
+#include <algorithm>
+
+TTableRows::TTableRows(TIBDatabase& database, TIBTransaction& transaction, const std::string& tableName,
+                       const std::vector<TColumn>& columns, const std::vector<std::string>& order,
+                       const std::optional<TColumnEquals>& filter, bool packedReads)
+{
+    std::vector<std::string> names;
+    std::vector<TValueKind> kinds;
+    std::vector<unsigned> textLengths;
+    for (const auto& column : columns) {
+        names.push_back(column.name);
+        kinds.push_back(column.kind);
+        textLengths.push_back(column.minTextLength);
+    }
+    kinds.push_back(TValueKind::Raw); // the database key
+    textLengths.push_back(0);
+
+    const std::string condition = filter ? QuoteIdentifier(filter->column) + " = " : std::string();
+    const std::string sql = "SELECT " + QuotedIdentifierList(names) + ", RDB$DB_KEY FROM " + QuoteIdentifier(tableName) +
+                            (filter ? " WHERE " + condition + "?" : "") +
+                            (order.empty() ? "" : " ORDER BY " + QuotedIdentifierList(order));
+    FbStatus status;
+    select_.Reset(database.Handle()->prepare(&status, transaction.Handle(), 0, sql.c_str(), database.SQLDialect(),
+                                             Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    FbRef<Firebird::IMessageMetadata> declared(select_->getOutputMetadata(&status));
+    fetched_ = std::make_unique<TFbMessage>(CoerceMetadata(*declared, kinds, textLengths));
+
+    const auto keyItem = static_cast<unsigned>(columns.size());
+    std::vector<TRowLayout::Kind> slotKinds;
+    std::vector<unsigned> capacities;
+    bool packable = true;
+    for (unsigned i = 0; i < keyItem; ++i) {
+        const bool isInteger = kinds[i] == TValueKind::Integer;
+        slotKinds.push_back(isInteger ? TRowLayout::Kind::Integer : TRowLayout::Kind::Text);
+        capacities.push_back(isInteger ? 0 : fetched_->Length(i));
+        utf8Texts_.push_back(IsUtf8CharacterSet(declared->getCharSet(&status, i)));
+        packedColumns_.push_back({names[i], kinds[i], capacities[i]});
+        packable = packable && TPackedRowReader::CanReadColumn(*declared, i, kinds[i]);
+    }
+    layout_ = TRowLayout(fetched_->Length(keyItem), slotKinds, capacities);
+
+    if (packedReads && packable && layout_.KeyLength() > 0 && TPackedRowReader::CanRead(packedColumns_, layout_.KeyLength())) {
+        TPackedRowReader::TCondition where;
+        if (filter)
+            where = {condition + ":P0_", {filter->value}};
+        packedReader_ = std::make_unique<TPackedRowReader>(*database.Handle(), *transaction.Handle(),
+                                                           database.SQLDialect(), tableName, packedColumns_, order,
+                                                           layout_.KeyLength(), where);
+        return;
+    }
+    std::unique_ptr<TFbMessage> input;
+    if (filter) {
+        FbRef<Firebird::IMessageMetadata> declaredIn(select_->getInputMetadata(&status));
+        input = std::make_unique<TFbMessage>(CoerceMetadata(
+            *declaredIn, {TValueKind::Text}, {static_cast<unsigned>(std::max<std::size_t>(filter->value.size(), 1))}));
+        input->SetText(0, filter->value);
+    }
+    cursor_.Reset(select_->openCursor(&status, transaction.Handle(), input ? input->Metadata() : nullptr,
+                                      input ? input->Buffer() : nullptr, fetched_->Metadata(), 0));
+}
+
+TTableRows::~TTableRows()
+{
+    Close();
+}
+
+void TTableRows::Close()
+{
+    CloseQuietly(cursor_);
+    packedReader_.reset();
+}
+
+bool TTableRows::Fetch()
+{
+    if (!cursor_ && !packedReader_)
+        return false;
+    bool fetched;
+    try {
+        if (packedReader_) {
+            fetched = packedReader_->Next();
+        } else {
+            FbStatus status;
+            fetched = cursor_->fetchNext(&status, fetched_->Buffer()) == Firebird::IStatus::RESULT_OK;
+        }
+    } catch (...) {
+        Close();
+        throw;
+    }
+    if (!fetched)
+        Close();
+    return fetched;
+}
+
+void TTableRows::Store(std::byte* row) const
+{
+    const auto columns = static_cast<unsigned>(packedColumns_.size());
+    if (packedReader_) {
+        layout_.SetKey(row, packedReader_->Key());
+        for (unsigned i = 0; i < columns; ++i) {
+            const std::optional<std::string_view> value = packedReader_->Value(i);
+            layout_.SetNull(row, i, !value);
+            if (layout_.SlotAt(i).kind == TRowLayout::Kind::Text)
+                layout_.SetText(row, i, value.value_or(std::string_view()));
+            else
+                layout_.SetInteger(row, i, value ? PackedRows::IntegerFromText(*value) : 0);
+        }
+        return;
+    }
+    layout_.SetKey(row, fetched_->Bytes(columns));
+    for (unsigned i = 0; i < columns; ++i) {
+        const bool isNull = fetched_->IsNull(i);
+        layout_.SetNull(row, i, isNull);
+        if (layout_.SlotAt(i).kind == TRowLayout::Kind::Integer)
+            layout_.SetInteger(row, i, isNull ? 0 : fetched_->Integer(i));
+        else
+            layout_.SetText(row, i, isNull ? std::string_view() : fetched_->Text(i));
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "bulk/PackedRows.h"
+#include "client/FbHandle.h"
+#include "client/FbMessage.h"
+#include "components/TableDescription.h"
+#include "rows/RowLayout.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TIBDatabase;
+class TIBTransaction;
+class TPackedRowReader;
+
+// Where an open table's rows come from, in the order given: a packed read
+// (TPackedRowReader), many rows to a fetch, when the columns allow it, and
+// the plain SELECT otherwise. Both give the same rows, in the same order,
+// with the same failures. The SELECT is prepared as this is made, and the
+// columns it declares decide the layout of the rows stored.
+//
+// It holds a statement and a cursor of the transaction and connection
+// given, and must be destroyed before either ends (the table sees to it).
+class TTableRows
+{
+public:
+    struct TColumn
+    {
+        std::string name;
+        TValueKind kind;        // Integer or Text
+        unsigned minTextLength; // a text slot holds at least this many bytes
+    };
+
+    TTableRows(TIBDatabase& database, TIBTransaction& transaction, const std::string& tableName,
+               const std::vector<TColumn>& columns, const std::vector<std::string>& order,
+               const std::optional<TColumnEquals>& filter, bool packedReads);
+    ~TTableRows();
+    TTableRows(const TTableRows&) = delete;
+    TTableRows& operator=(const TTableRows&) = delete;
+
+    const TRowLayout& Layout() const { return layout_; }
+    // Of each column, whether its texts are UTF-8.
+    const std::vector<bool>& Utf8Texts() const { return utf8Texts_; }
+    // The columns as the packed forms carry them, with their longest values.
+    const std::vector<PackedRows::TColumn>& PackedColumns() const { return packedColumns_; }
+
+    // Moves to the next row; false past the last one, when the cursor
+    // closes. A failure raises, and the cursor is then closed too: the
+    // engine would go on past the row that failed, and a server would
+    // report the end of the rows instead.
+    bool Fetch();
+    // The row fetched, into a row of the layout.
+    void Store(std::byte* row) const;
+    void Close();
+
+private:
+    TRowLayout layout_;
+    std::vector<bool> utf8Texts_;
+    std::vector<PackedRows::TColumn> packedColumns_;
+    FbRef<Firebird::IStatement> select_;
+    std::unique_ptr<TFbMessage> fetched_;
+    // Rows come from one of these.
+    FbRef<Firebird::IResultSet> cursor_;
+    std::unique_ptr<TPackedRowReader> packedReader_;
+};
