@@ -189,7 +189,7 @@ std::string Catalogue(int rows)
            "CREATE TRIGGER PRODUTO_SLOW_WRITE FOR PRODUTO ACTIVE BEFORE UPDATE AS\n"
            "  DECLARE n INTEGER = 0;\n"
            "BEGIN\n"
-           "  WHILE (n < 3000) DO n = n + 1;\n"
+           "  WHILE (n < 1000) DO n = n + 1;\n"
            "END^\n"
            "EXECUTE BLOCK AS\n"
            "  DECLARE i INTEGER = 0;\n"
