@@ -1,6 +1,5 @@
 #pragma once
 
-#include "client/FbRef.h"
 #include "components/TableDescription.h"
 #include "rows/RowCache.h"
 #include "rows/RowLayout.h"
