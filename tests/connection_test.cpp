@@ -259,11 +259,19 @@ TEST(AbandonedAttach, IsPendingUntilWhatItAttachedIsDetached)
         const auto attach = TAttachAttempt::Start(db.ConnectionName(), ConnectionParameterBytes({"user_name=WAITER"}, CurrentSqlDialect));
         attach->Abandon();
         abandonedInTime = TAttachAttempt::AbandonedStillAttaching() > 0;
-        EXPECT_THROW(attach->Wait(), EIBError);
-        if (!abandonedInTime) {
-            holder.reset(); // lets that attempt's own detach finish
-            holder.emplace(db.ConnectionName(), std::vector<std::string>{"UPDATE HELD SET ID = ID + 1"});
+        if (abandonedInTime) {
+            EXPECT_THROW(attach->Wait(), EIBError);
+            break;
         }
+        // The attach ended first, so Abandon() did nothing and its
+        // attachment is ours: its disconnect must not wait for the holder,
+        // or this thread would wait for itself.
+        holder.reset();
+        try {
+            attach->Wait(); // detached as the returned attachment goes
+        } catch (const EIBError&) {
+        }
+        holder.emplace(db.ConnectionName(), std::vector<std::string>{"UPDATE HELD SET ID = ID + 1"});
     }
     ASSERT_TRUE(abandonedInTime) << "every attach returned before it could be abandoned";
 
