@@ -7,11 +7,9 @@
 #include "components/TableDescription.h"
 #include "components/TableRows.h"
 #include "rows/TextCut.h"
-#include "bulk/PackedRows.h"
 #include "bulk/WriteQueue.h"
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 namespace
