@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 #include <optional>
 #include <string>
 #include <utility>
@@ -157,9 +158,15 @@ TEST(ProdutoTableFilter, KeepsTheRowsEqualToTheValueInKeyOrder)
 // value, the rows after it unwritten and read again; Cancel and Next go on.
 // The holders are looked for as committed when the rows are sent, by
 // another user too, and as the database compares: the same owner holds
-// nothing, trailing blanks do not tell values apart.
-class ProdutoTableWriteGuard : public ProdutoTable, public testing::WithParamInterface<unsigned>
+// nothing, trailing blanks do not tell values apart. New values of digits
+// of one length are first probed as a range, others looked up one by one:
+// both find the same holders, a holder at the range's edge too.
+class ProdutoTableWriteGuard : public ProdutoTable,
+                               public testing::WithParamInterface<std::tuple<unsigned, std::string>>
 {
+protected:
+    // Product n's new value.
+    static std::string NewValue(int codigo) { return std::get<1>(GetParam()) + std::to_string(codigo); }
 };
 
 TEST_P(ProdutoTableWriteGuard, HoldsBackARowWhoseValueAnotherOwnerHoldsAsCommittedWhenSent)
@@ -169,15 +176,15 @@ TEST_P(ProdutoTableWriteGuard, HoldsBackARowWhoseValueAnotherOwnerHoldsAsCommitt
         script += InsertProduto(codigo, 1, Placeholder);
     // Product 2's own barcode in another branch, and product 5's held by 91
     // with a trailing blank.
-    script += InsertProduto(2, 2, "b2") + InsertProduto(91, 1, "b5 ");
+    script += InsertProduto(2, 2, NewValue(2)) + InsertProduto(91, 1, NewValue(5) + " ");
     db.ExecuteScript(script);
 
-    TProdutoComponents produto(db.ConnectionName(), 1000, GetParam());
+    TProdutoComponents produto(db.ConnectionName(), 1000, std::get<0>(GetParam()));
     produto.table.SetWriteGuard(produto.codigoBarra, produto.codigo);
     produto.table.Open();
     // Committed by another user after the table's transaction began: its
     // snapshot cannot see this holder of product 3's new value.
-    TOtherTransaction other(db.ConnectionName(), {"UPDATE PRODUTO SET CODIGOBARRA = 'b3' WHERE CODIGO = 2 AND FILIAL = 2"});
+    TOtherTransaction other(db.ConnectionName(), {"UPDATE PRODUTO SET CODIGOBARRA = '" + NewValue(3) + "' WHERE CODIGO = 2 AND FILIAL = 2"});
     other.End(true);
 
     std::vector<int> heldBack;
@@ -185,7 +192,7 @@ TEST_P(ProdutoTableWriteGuard, HoldsBackARowWhoseValueAnotherOwnerHoldsAsCommitt
     while (!produto.table.Eof()) {
         if (produto.codigoBarra.AsString() == Placeholder) {
             produto.table.Edit();
-            produto.codigoBarra.SetAsString("b" + std::to_string(produto.codigo.AsInteger()));
+            produto.codigoBarra.SetAsString(NewValue(produto.codigo.AsInteger()));
         }
         // Moving off the row held back leaves it as it was read.
         for (;;) {
@@ -196,7 +203,7 @@ TEST_P(ProdutoTableWriteGuard, HoldsBackARowWhoseValueAnotherOwnerHoldsAsCommitt
                 EXPECT_EQ(produto.table.State(), TIBTable::TState::Edit);
                 heldBack.push_back(produto.codigo.AsInteger());
                 ASSERT_LE(heldBack.size(), 2u);
-                EXPECT_EQ(produto.codigoBarra.AsString(), "b" + std::to_string(heldBack.back()));
+                EXPECT_EQ(produto.codigoBarra.AsString(), NewValue(heldBack.back()));
                 produto.table.Cancel();
                 EXPECT_EQ(produto.codigoBarra.AsString(), Placeholder);
             }
@@ -204,19 +211,21 @@ TEST_P(ProdutoTableWriteGuard, HoldsBackARowWhoseValueAnotherOwnerHoldsAsCommitt
     }
     EXPECT_EQ(heldBack, (std::vector<int>{3, 5}));
     produto.transaction.Commit();
-    EXPECT_EQ(CommittedBarcodes(db), (std::vector<TRow>{{"1", "1", "b1"},
-                                                        {"2", "1", "b2"},
-                                                        {"2", "2", "b3"},
+    EXPECT_EQ(CommittedBarcodes(db), (std::vector<TRow>{{"1", "1", NewValue(1)},
+                                                        {"2", "1", NewValue(2)},
+                                                        {"2", "2", NewValue(3)},
                                                         {"3", "1", Placeholder},
-                                                        {"4", "1", "b4"},
+                                                        {"4", "1", NewValue(4)},
                                                         {"5", "1", Placeholder},
-                                                        {"6", "1", "b6"},
-                                                        {"91", "1", "b5 "}}));
+                                                        {"6", "1", NewValue(6)},
+                                                        {"91", "1", NewValue(5) + " "}}));
     // The other user's update, then every row written once, none held back tried.
     EXPECT_EQ(UpdatesTried(db), 1 + 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(GroupRows, ProdutoTableWriteGuard, testing::Values(1u, 10u));
+// Groups of one row probe a range of one value, held at both its edges.
+INSTANTIATE_TEST_SUITE_P(GroupRowsAndValues, ProdutoTableWriteGuard,
+                         testing::Combine(testing::Values(1u, 10u), testing::Values(std::string("b"), std::string("70"))));
 
 // Rows queued when the transaction commits are written by the commit; one
 // held back stops it, and once cancelled the commit goes through.

@@ -69,10 +69,19 @@ END)";
 
 // With a guard, a first walk in an autonomous transaction finds the first
 // row whose new value another owner's row holds as committed now; the walk
-// that writes stops there and hands its number back as held.
-constexpr std::string_view FindHeldRowTemplate = R"(IN AUTONOMOUS TRANSACTION DO
+// that writes stops there and hands its number back as held. When the client
+// sends the lowest and highest new value (see DigitRange.h), one probe of
+// that range goes first, and the walk runs only if some row lies in it: on a
+// first press the new values lie apart from every barcode the catalogue
+// holds, and the probe spares a second decoding and a lookup per row.
+constexpr std::string_view FindHeldRowTemplate = R"(LOWEST_ = GUARD_LOWEST_;
+HIGHEST_ = GUARD_HIGHEST_;
+IN AUTONOMOUS TRANSACTION DO
 BEGIN
-  {EACH_ROW}
+  IF (LOWEST_ IS NULL OR EXISTS (SELECT 1 FROM {TABLE} WHERE {GUARDED} BETWEEN :LOWEST_ AND :HIGHEST_)) THEN
+  BEGIN
+    {EACH_ROW}
+  END
 END
 PART_ = 0;
 ROW_ = 0;
@@ -142,13 +151,21 @@ std::string GroupBlockSql(const std::string& tableName, const std::vector<TRowGr
 
     std::string findHeldRow;
     if (guard) {
+        const std::string guarded = QuoteIdentifier(columns[guard->column].name);
+        const std::string rangeBytes = std::to_string(PackedRows::MaxValueBytes(columns[guard->column]));
+        for (const char* bound : {"LOWEST_", "HIGHEST_"}) {
+            parameters.push_back(std::string("GUARD_") + bound + " VARCHAR(" + rangeBytes + ") CHARACTER SET NONE = ?");
+            declareValues.push_back(std::string("DECLARE ") + bound + " TYPE OF COLUMN " + table + "." + guarded + ";");
+        }
         const std::string heldTest =
             FillSqlTemplate(HeldTestTemplate, {{"TABLE", table},
-                                               {"GUARDED", QuoteIdentifier(columns[guard->column].name)},
+                                               {"GUARDED", guarded},
                                                {"VALUE", "VALUE" + std::to_string(guard->column) + "_"},
                                                {"OWNER", QuoteIdentifier(guard->owner.name)},
                                                {"OWNER_VALUE", "VALUE" + std::to_string(written) + "_"}});
-        findHeldRow = FillSqlTemplate(FindHeldRowTemplate, {{"EACH_ROW", EachRowSql(columns, keyLength, heldTest)},
+        findHeldRow = FillSqlTemplate(FindHeldRowTemplate, {{"TABLE", table},
+                                                            {"GUARDED", guarded},
+                                                            {"EACH_ROW", EachRowSql(columns, keyLength, heldTest)},
                                                             {"RESET_PREVIOUS", Joined(resetPrevious, "\n")}});
     }
     const std::string updateRow =
@@ -181,7 +198,8 @@ std::string TRowGroupUpdate::BlockSql(const std::string& tableName, const std::v
 TRowGroupUpdate::TRowGroupUpdate(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction,
                                  unsigned short dialect, const std::string& tableName, std::vector<TColumn> columns,
                                  unsigned keyLength, unsigned maxRows, std::optional<TGuard> guard, bool deltaRows)
-    : columns_(WithOwner(std::move(columns), guard)), guarded_(guard.has_value()), keyLength_(keyLength),
+    : columns_(WithOwner(std::move(columns), guard)),
+      guardedColumn_(guard ? std::optional<unsigned>(guard->column) : std::nullopt), keyLength_(keyLength),
       maxRows_(std::max(maxRows, 1u)),
       delta_(keyLength, MaxValueBytesOfEach(columns_)), deltaRows_(deltaRows), maxRowBytes_(delta_.MaxRowBytes()), parts_(Parts)
 {
@@ -196,8 +214,11 @@ TRowGroupUpdate::TRowGroupUpdate(Firebird::IAttachment& attachment, Firebird::IT
                                         Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     FbRef<Firebird::IMessageMetadata> declaredIn(statement_->getInputMetadata(&status));
     FbRef<Firebird::IMessageMetadata> declaredOut(statement_->getOutputMetadata(&status));
+    std::vector<unsigned> inputBytes(Parts, PartBytes);
+    if (guard)
+        inputBytes.insert(inputBytes.end(), 2, PackedRows::MaxValueBytes(columns_[guard->column]));
     input_ = std::make_unique<TFbMessage>(
-        CoerceMetadata(*declaredIn, std::vector<TValueKind>(Parts, TValueKind::Text), std::vector<unsigned>(Parts, PartBytes)));
+        CoerceMetadata(*declaredIn, std::vector<TValueKind>(inputBytes.size(), TValueKind::Text), inputBytes));
     output_ = std::make_unique<TFbMessage>(
         CoerceMetadata(*declaredOut, {TValueKind::Integer, TValueKind::Integer}, {0, 0}));
 }
@@ -215,6 +236,7 @@ void TRowGroupUpdate::Clear()
     delta_.Restart();
     for (auto& part : parts_)
         part.clear();
+    guardedRange_.Clear();
 }
 
 void TRowGroupUpdate::AddRow(std::string_view key)
@@ -236,6 +258,8 @@ void TRowGroupUpdate::AddValue(std::optional<std::string_view> value)
         throw EComponentMisuse("TRowGroupUpdate", "more values than columns");
     const auto column = static_cast<unsigned>(columns_.size() - nextColumn_--);
     delta_.AppendValue(parts_[part_], column, value);
+    if (column == guardedColumn_)
+        guardedRange_.Add(value);
 }
 
 void TRowGroupUpdate::AddNull()
@@ -264,6 +288,15 @@ TRowGroupUpdate::TOutcome TRowGroupUpdate::Execute(Firebird::ITransaction& trans
     const std::size_t rows = count_;
     for (unsigned p = 0; p < Parts; ++p)
         input_->SetText(p, parts_[p]);
+    if (guardedColumn_) {
+        const std::string* bounds[] = {guardedRange_.Lowest(), guardedRange_.Highest()};
+        for (unsigned b = 0; b < 2; ++b) {
+            if (bounds[b])
+                input_->SetText(Parts + b, *bounds[b]);
+            else
+                input_->SetNull(Parts + b, true);
+        }
+    }
     Clear();
     if (rows == 0)
         return {};

@@ -3,6 +3,7 @@
 #include "client/FbHandle.h"
 #include "client/FbMessage.h"
 #include "client/IBError.h"
+#include "bulk/DigitRange.h"
 #include "bulk/PackedRows.h"
 
 #include <cstddef>
@@ -37,7 +38,9 @@
 // autonomous transaction of its own, so a holder another user committed
 // after this transaction began is seen. What this transaction itself wrote
 // is not looked at. Each row is one index lookup when an index leads with
-// the guarded column, a scan of the table otherwise.
+// the guarded column, a scan of the table otherwise; where the new values
+// are digits of one length, one probe of their range goes first and the
+// lookups are made only when some row lies in it.
 //
 // The statement is prepared on the attachment given, and the group must be
 // destroyed before that attachment is detached.
@@ -72,7 +75,7 @@ public:
                     const std::string& tableName, std::vector<TColumn> columns, unsigned keyLength, unsigned maxRows,
                     std::optional<TGuard> guard = std::nullopt, bool deltaRows = true);
 
-    bool Guarded() const { return guarded_; }
+    bool Guarded() const { return guardedColumn_.has_value(); }
     std::size_t Count() const { return count_; }
     // Whether one more row fits, whatever its values: fewer than maxRows
     // rows, and room for the longest row the columns allow.
@@ -95,7 +98,8 @@ private:
     void AddValue(std::optional<std::string_view> value);
 
     std::vector<TColumn> columns_; // those written, then the owner with a guard
-    bool guarded_;
+    std::optional<unsigned> guardedColumn_;
+    TDigitRange guardedRange_; // of the group's new guarded values
     unsigned keyLength_;
     unsigned maxRows_;
     PackedRows::TDeltaWriter delta_;
