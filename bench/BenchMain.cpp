@@ -55,7 +55,8 @@ constexpr const char* Usage =
     "        nothing-0.5ms, nothing-2ms, nothing-10ms, nothing-20ms, nothing-50ms, nothing-noindex\n"
     "      (-noindex: embedded, the index on CODIGOBARRA inactive)\n"
     "FORMS: our press with the plainest forms, to measure what each mechanism buys:\n"
-    "      reads (the plain SELECT, not packed reads), rows (write groups with each row whole)\n";
+    "      reads (the plain SELECT, not packed reads), rows (write groups with each row whole),\n"
+    "      lookups (the write guard looks each row up, without probing the group's range first)\n";
 
 // The index on CODIGOBARRA a user's database may lack; the -noindex
 // measurements work on a copy where it is inactive.

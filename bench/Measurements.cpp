@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <utility>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -121,8 +122,10 @@ TPlainForms PlainFormsFromList(const std::string& list)
             plain.reads = true;
         else if (form == "rows")
             plain.rows = true;
+        else if (form == "lookups")
+            plain.lookups = true;
         else if (!form.empty())
-            throw std::runtime_error("no plain form " + form + " (reads, rows)");
+            throw std::runtime_error("no plain form " + form + " (reads, rows, lookups)");
         at = comma + 1;
     }
     return plain;
@@ -130,9 +133,12 @@ TPlainForms PlainFormsFromList(const std::string& list)
 
 std::string PlainFormsList(const TPlainForms& plain)
 {
-    if (plain.reads && plain.rows)
-        return "reads,rows";
-    return plain.reads ? "reads" : plain.rows ? "rows" : "";
+    std::string list;
+    for (const auto& [chosen, name] : {std::pair{plain.reads, "reads"}, std::pair{plain.rows, "rows"},
+                                       std::pair{plain.lookups, "lookups"}})
+        if (chosen)
+            list += (list.empty() ? "" : ",") + std::string(name);
+    return list;
 }
 
 TFigures MeasureWindowPass(const std::string& connectionName, const std::string& workFolder, const TPlainForms& plain)
@@ -144,6 +150,7 @@ TFigures MeasureWindowPass(const std::string& connectionName, const std::string&
     TForm1 form(application);
     form.Produto.SetPackedReads(!plain.reads);
     form.Produto.SetDeltaRows(!plain.rows);
+    form.Produto.SetGuardRangeProbe(!plain.lookups);
     const double baseline = ResidentBytes();
 
     TStillCounts stillCounts(form.Produto);

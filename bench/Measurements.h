@@ -14,11 +14,14 @@ using TFigures = std::map<std::string, double>;
 TFigures MeasureReference(const std::string& connectionName, TReferenceWalk walk);
 // The plainest forms of the table's reading and writing, to measure what
 // each mechanism buys: "reads" (the plain SELECT instead of packed reads),
-// "rows" (write groups with every row told whole). Empty: neither.
+// "rows" (write groups with every row told whole), "lookups" (the write
+// guard looking each row up, without probing the group's range first).
+// Empty: none.
 struct TPlainForms
 {
     bool reads = false;
     bool rows = false;
+    bool lookups = false;
 };
 TPlainForms PlainFormsFromList(const std::string& list);
 std::string PlainFormsList(const TPlainForms& plain);

@@ -159,10 +159,11 @@ TEST(ProdutoTableFilter, KeepsTheRowsEqualToTheValueInKeyOrder)
 // The holders are looked for as committed when the rows are sent, by
 // another user too, and as the database compares: the same owner holds
 // nothing, trailing blanks do not tell values apart. New values of digits
-// of one length are first probed as a range, others looked up one by one:
-// both find the same holders, a holder at the range's edge too.
+// of one length are first probed as a range (unless the probe is off),
+// others looked up one by one: all find the same holders, a holder at the
+// range's edge too.
 class ProdutoTableWriteGuard : public ProdutoTable,
-                               public testing::WithParamInterface<std::tuple<unsigned, std::string>>
+                               public testing::WithParamInterface<std::tuple<unsigned, std::string, bool>>
 {
 protected:
     // Product n's new value.
@@ -180,6 +181,7 @@ TEST_P(ProdutoTableWriteGuard, HoldsBackARowWhoseValueAnotherOwnerHoldsAsCommitt
     db.ExecuteScript(script);
 
     TProdutoComponents produto(db.ConnectionName(), 1000, std::get<0>(GetParam()));
+    produto.table.SetGuardRangeProbe(std::get<2>(GetParam()));
     produto.table.SetWriteGuard(produto.codigoBarra, produto.codigo);
     produto.table.Open();
     // Committed by another user after the table's transaction began: its
@@ -225,7 +227,8 @@ TEST_P(ProdutoTableWriteGuard, HoldsBackARowWhoseValueAnotherOwnerHoldsAsCommitt
 
 // Groups of one row probe a range of one value, held at both its edges.
 INSTANTIATE_TEST_SUITE_P(GroupRowsAndValues, ProdutoTableWriteGuard,
-                         testing::Combine(testing::Values(1u, 10u), testing::Values(std::string("b"), std::string("70"))));
+                         testing::Combine(testing::Values(1u, 10u), testing::Values(std::string("b"), std::string("70")),
+                                          testing::Bool()));
 
 // Rows queued when the transaction commits are written by the commit; one
 // held back stops it, and once cancelled the commit goes through.

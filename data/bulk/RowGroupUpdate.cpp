@@ -199,7 +199,8 @@ TRowGroupUpdate::TRowGroupUpdate(Firebird::IAttachment& attachment, Firebird::IT
                                  unsigned short dialect, const std::string& tableName, std::vector<TColumn> columns,
                                  unsigned keyLength, unsigned maxRows, std::optional<TGuard> guard, bool deltaRows)
     : columns_(WithOwner(std::move(columns), guard)),
-      guardedColumn_(guard ? std::optional<unsigned>(guard->column) : std::nullopt), keyLength_(keyLength),
+      guardedColumn_(guard ? std::optional<unsigned>(guard->column) : std::nullopt),
+      rangeProbe_(guard && guard->rangeProbe), keyLength_(keyLength),
       maxRows_(std::max(maxRows, 1u)),
       delta_(keyLength, MaxValueBytesOfEach(columns_)), deltaRows_(deltaRows), maxRowBytes_(delta_.MaxRowBytes()), parts_(Parts)
 {
@@ -289,7 +290,8 @@ TRowGroupUpdate::TOutcome TRowGroupUpdate::Execute(Firebird::ITransaction& trans
     for (unsigned p = 0; p < Parts; ++p)
         input_->SetText(p, parts_[p]);
     if (guardedColumn_) {
-        const std::string* bounds[] = {guardedRange_.Lowest(), guardedRange_.Highest()};
+        const std::string* bounds[] = {rangeProbe_ ? guardedRange_.Lowest() : nullptr,
+                                       rangeProbe_ ? guardedRange_.Highest() : nullptr};
         for (unsigned b = 0; b < 2; ++b) {
             if (bounds[b])
                 input_->SetText(Parts + b, *bounds[b]);

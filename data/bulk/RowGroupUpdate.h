@@ -56,6 +56,9 @@ public:
     {
         unsigned column;
         TColumn owner;
+        // Whether the range of the new values is probed before each row is
+        // looked up (false: the plainest form, for measuring what it buys).
+        bool rangeProbe = true;
     };
 
     // How a group's write ended: how many rows, from the first, were
@@ -99,6 +102,7 @@ private:
 
     std::vector<TColumn> columns_; // those written, then the owner with a guard
     std::optional<unsigned> guardedColumn_;
+    bool rangeProbe_;
     TDigitRange guardedRange_; // of the group's new guarded values
     unsigned keyLength_;
     unsigned maxRows_;

@@ -96,7 +96,8 @@ TRowGroupUpdate& TWriteQueue::GroupFor(std::uint64_t changedFields)
                 continue;
             // Only a group that writes the guarded field looks for holders.
             if (guard_ && guard_->guarded == i)
-                guard = TRowGroupUpdate::TGuard{static_cast<unsigned>(columns.size()), fields_[guard_->owner]};
+                guard = TRowGroupUpdate::TGuard{static_cast<unsigned>(columns.size()), fields_[guard_->owner],
+                                                guard_->rangeProbe};
             columns.push_back(fields_[i]);
         }
         group = std::make_unique<TRowGroupUpdate>(attachment_, transaction_, dialect_, tableName_, columns,

@@ -37,6 +37,7 @@ public:
     {
         unsigned guarded;
         unsigned owner;
+        bool rangeProbe = true; // see TRowGroupUpdate::TGuard
     };
 
     // The queued row a write stopped at: refused by the database, or with

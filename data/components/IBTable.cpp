@@ -105,16 +105,24 @@ void TIBTable::SetWriteGuard(const TField& guarded, const TField& owner)
     if (IndexOf(guarded) == fields_.size() || IndexOf(owner) == fields_.size() || &guarded == &owner)
         throw EComponentMisuse("TIBTable::SetWriteGuard", "a guard names two fields of its table");
     writeGuard_ = TWriteGuard{IndexOf(guarded), IndexOf(owner)};
-    if (queue_)
-        queue_->SetGuard(TWriteQueue::TGuard{writeGuard_->guarded, writeGuard_->owner});
+    GuardTheQueue();
+}
+
+void TIBTable::GuardTheQueue()
+{
+    if (!queue_)
+        return;
+    if (writeGuard_)
+        queue_->SetGuard(TWriteQueue::TGuard{writeGuard_->guarded, writeGuard_->owner, guardRangeProbe_});
+    else
+        queue_->SetGuard(std::nullopt);
 }
 
 void TIBTable::ClearWriteGuard()
 {
     RequireNoPendingRows("TIBTable::ClearWriteGuard");
     writeGuard_.reset();
-    if (queue_)
-        queue_->SetGuard(std::nullopt);
+    GuardTheQueue();
 }
 
 void TIBTable::SetPackedReads(bool packed)
@@ -130,6 +138,13 @@ void TIBTable::SetDeltaRows(bool deltaRows)
     deltaRows_ = deltaRows;
     if (queue_)
         queue_->SetDeltaRows(deltaRows);
+}
+
+void TIBTable::SetGuardRangeProbe(bool probe)
+{
+    RequireNoPendingRows("TIBTable::SetGuardRangeProbe");
+    guardRangeProbe_ = probe;
+    GuardTheQueue();
 }
 
 void TIBTable::Open()
@@ -156,8 +171,7 @@ void TIBTable::Open()
                                                tableName_, layout_, *cache_, rows_->PackedColumns(), writeGroupRows_,
                                                groupSizer_);
         queue_->SetDeltaRows(deltaRows_);
-        if (writeGuard_)
-            queue_->SetGuard(TWriteQueue::TGuard{writeGuard_->guarded, writeGuard_->owner});
+        GuardTheQueue();
         state_ = TState::Browse;
         current_ = 0;
         eof_ = !FetchRow();

@@ -83,6 +83,9 @@ public:
     // default to the faster form; the results are the same either way.
     void SetPackedReads(bool packed);
     void SetDeltaRows(bool deltaRows);
+    // And the write guard's plainest form: each row looked up, without the
+    // probe of the new values' range first (see TRowGroupUpdate).
+    void SetGuardRangeProbe(bool probe);
     TState State() const { return state_; }
     bool Active() const { return state_ != TState::Inactive; }
 
@@ -184,8 +187,10 @@ private:
         unsigned owner;
     };
     std::optional<TWriteGuard> writeGuard_;
+    void GuardTheQueue(); // with writeGuard_, the queue's guard
     bool packedReads_ = true;
     bool deltaRows_ = true;
+    bool guardRangeProbe_ = true;
     // Set when the component behind the reference above was destroyed first.
     bool transactionGone_ = false;
     bool databaseGone_ = false;
