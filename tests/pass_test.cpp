@@ -236,18 +236,24 @@ TEST_F(BarcodePass, APlaceholderWhoseBarcodeAnotherProductHoldsKeepsItAndIsListe
 
 // Whatever order the table's key walks the products in, every holder is
 // found, each product listed once; and a holder is found as the database's
-// equality finds it, trailing blanks and all.
+// equality finds it, trailing blanks and all, in the column's collation
+// (the writes probe the range of their barcodes in the index's order first).
 TEST_F(BarcodePass, HoldersAreFoundWhateverTheKeyOrderAndTrailingBlanks)
 {
     struct TCase
     {
         const char* name;
         const char* key; // the table's primary key clause, if any
+        const char* barcodeType = "VARCHAR(20)";
     };
     const std::vector<TCase> cases = {
         {"key CODIGO, FILIAL", ", PRIMARY KEY (CODIGO, FILIAL)"},
         {"key FILIAL, CODIGO", ", PRIMARY KEY (FILIAL, CODIGO)"},
         {"no key", ""},
+        {"a collation that sorts numbers by value and ignores case and accents", ", PRIMARY KEY (CODIGO, FILIAL)",
+         "VARCHAR(20) CHARACTER SET UTF8 COLLATE NUMBERS_BY_VALUE"},
+        {"a single-byte character set's collation", ", PRIMARY KEY (CODIGO, FILIAL)",
+         "VARCHAR(20) CHARACTER SET ISO8859_1 COLLATE PT_BR"},
     };
     const std::string Own5 = ExpectedBarcode(5);
     const std::string Own7 = ExpectedBarcode(7);
@@ -272,9 +278,10 @@ TEST_F(BarcodePass, HoldersAreFoundWhateverTheKeyOrderAndTrailingBlanks)
         const bool indexed = i % 2 == 0;
         SCOPED_TRACE(std::string(cases[i / 2].name) + (indexed ? "" : ", no index on CODIGOBARRA"));
         auto target = TTestDatabase::CreateEmbedded(dir / ("order" + std::to_string(i) + ".fdb"));
-        target.ExecuteScript(std::string("CREATE TABLE PRODUTO (CODIGO INTEGER NOT NULL, FILIAL INTEGER NOT NULL, "
-                                         "CODIGOBARRA VARCHAR(20)") +
-                             cases[i / 2].key + ");\n" +
+        target.ExecuteScript(std::string("CREATE COLLATION NUMBERS_BY_VALUE FOR UTF8 FROM UNICODE CASE INSENSITIVE "
+                                         "ACCENT INSENSITIVE 'NUMERIC-SORT=1';\nCOMMIT;\n") +
+                             "CREATE TABLE PRODUTO (CODIGO INTEGER NOT NULL, FILIAL INTEGER NOT NULL, CODIGOBARRA " +
+                             cases[i / 2].barcodeType + cases[i / 2].key + ");\n" +
                              (indexed ? "CREATE INDEX PRODUTOPORCODIGOBARRA ON PRODUTO (CODIGOBARRA, FILIAL);\n" : "") +
                              "COMMIT;\n");
         target.LoadFixture("produto_write_guard.sql");
