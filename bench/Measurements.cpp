@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <utility>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace
 {

@@ -259,7 +259,7 @@ void TRowGroupUpdate::AddValue(std::optional<std::string_view> value)
         throw EComponentMisuse("TRowGroupUpdate", "more values than columns");
     const auto column = static_cast<unsigned>(columns_.size() - nextColumn_--);
     delta_.AppendValue(parts_[part_], column, value);
-    if (column == guardedColumn_)
+    if (rangeProbe_ && column == guardedColumn_)
         guardedRange_.Add(value);
 }
 
@@ -290,8 +290,8 @@ TRowGroupUpdate::TOutcome TRowGroupUpdate::Execute(Firebird::ITransaction& trans
     for (unsigned p = 0; p < Parts; ++p)
         input_->SetText(p, parts_[p]);
     if (guardedColumn_) {
-        const std::string* bounds[] = {rangeProbe_ ? guardedRange_.Lowest() : nullptr,
-                                       rangeProbe_ ? guardedRange_.Highest() : nullptr};
+        // Without the probe the range stays empty: no bounds, every row looked up.
+        const std::string* bounds[] = {guardedRange_.Lowest(), guardedRange_.Highest()};
         for (unsigned b = 0; b < 2; ++b) {
             if (bounds[b])
                 input_->SetText(Parts + b, *bounds[b]);

@@ -103,7 +103,7 @@ private:
     std::vector<TColumn> columns_; // those written, then the owner with a guard
     std::optional<unsigned> guardedColumn_;
     bool rangeProbe_;
-    TDigitRange guardedRange_; // of the group's new guarded values
+    TDigitRange guardedRange_; // of the group's new guarded values, with the probe
     unsigned keyLength_;
     unsigned maxRows_;
     PackedRows::TDeltaWriter delta_;

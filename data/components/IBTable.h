@@ -168,6 +168,8 @@ private:
     // Leaves the edit state; a changed row joins the queue of rows to write.
     void QueueEdit();
     void RequireNoPendingRows(const char* origin) const;
+    // Gives the queue, if any, the guard set (with the range probe's choice).
+    void GuardTheQueue();
     // Back on a row whose write was refused, in edit state with its values.
     void ReturnToRefusedRow(std::size_t index, std::vector<std::byte> row, std::uint64_t changedFields);
     void Drop();
@@ -187,7 +189,6 @@ private:
         unsigned owner;
     };
     std::optional<TWriteGuard> writeGuard_;
-    void GuardTheQueue(); // with writeGuard_, the queue's guard
     bool packedReads_ = true;
     bool deltaRows_ = true;
     bool guardRangeProbe_ = true;
