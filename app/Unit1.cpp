@@ -36,12 +36,16 @@ constexpr unsigned ProdutoWriteGroupRows = 10000;
 // The barcode field's characters: an EAN-13.
 constexpr unsigned BarcodeCharacters = 13;
 
+// A generated barcode: this prefix, the code with the mask, a check digit.
+const TTakenBarcodes::TBarcodeShape GeneratedBarcodeShape{.prefix = "7", .codeDigits = 11};
+
 // The code with the mask "00000000000": at least eleven digits, zero-padded
 // on the left, a "-" in front of a negative value.
 std::string FormatCodeMask(std::int32_t code)
 {
     char digits[16];
-    std::snprintf(digits, sizeof digits, "%011lld", std::llabs(static_cast<long long>(code)));
+    std::snprintf(digits, sizeof digits, "%0*lld", static_cast<int>(GeneratedBarcodeShape.codeDigits),
+                  std::llabs(static_cast<long long>(code)));
     return (code < 0 ? "-" : "") + std::string(digits);
 }
 
@@ -83,6 +87,8 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
     // tests each one byte for byte (a CHAR column's padded placeholder is
     // equal for the database and is left alone).
     Produto.SetFilter(ProdutoCODIGOBARRA, PlaceholderBarcode);
+    TTakenBarcodes::AskTableForHolders(Produto, ProdutoCODIGOBARRA, ProdutoCODIGO, GeneratedBarcode,
+                                       GeneratedBarcodeShape);
     connect(Button1, &QPushButton::clicked, this, [this] { application_.HandleEvent([this] { Button1Click(Button1); }); });
 }
 
@@ -155,16 +161,12 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         Produto.Open();
         // Where an index leads with the barcode, the table counted the rows
         // to walk through it, and holders are looked up through it; without
-        // one, counting would be a second scan of the table.
+        // one, counting would be a second scan of the table, and the holders
+        // come first in the table's own.
         if (const auto rows = Produto.FilterCount())
             rowsToWalk_ = static_cast<std::int64_t>(*rows);
-        // A preview writes nothing, so no write guard would ever look a
-        // holder up: it reads the holders first, whatever the indexes,
-        // which for what is committed answers as the guard does.
-        TTakenBarcodes takenBarcodes =
-            preview_ ? TTakenBarcodes(IBDatabase1, IBTransaction1, GeneratedBarcode)
-                     : TTakenBarcodes(IBDatabase1, IBTransaction1, GeneratedBarcode, Produto, ProdutoCODIGOBARRA,
-                                      ProdutoCODIGO, Produto.FilterIndexed());
+        TTakenBarcodes takenBarcodes(IBDatabase1, IBTransaction1, GeneratedBarcode, Produto, ProdutoCODIGOBARRA,
+                                     ProdutoCODIGO, !preview_);
         // The rows after one held back are walked again: counted once.
         std::size_t furthestRow = 0;
         Produto.First();
@@ -173,6 +175,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
             std::string barcode;
             switch (DecideRow(takenBarcodes, barcode)) {
             case TRowAction::Leave:
+                takenBarcodes.RowLeft(ProdutoCODIGO.AsInteger(), ProdutoCODIGOBARRA.AsString());
                 break;
             case TRowAction::KeepNegative:
                 if (Produto.RecNo() > furthestRow)
@@ -341,7 +344,7 @@ std::string TForm1::GeneratedBarcode(std::int32_t code)
 {
     // Twelve characters for every non-negative code; the 13-character field
     // stores the whole barcode.
-    const std::string stem = "7" + FormatCodeMask(code);
+    const std::string stem = GeneratedBarcodeShape.prefix + FormatCodeMask(code);
     std::string checkDigit;
     DefineEAN13(stem, checkDigit);
     return stem + checkDigit;

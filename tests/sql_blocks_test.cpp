@@ -1,6 +1,7 @@
 #include "client/IBError.h"
 #include "ProdutoComponents.h"
 #include "ProdutoRows.h"
+#include "ShellUnderTest.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
 
@@ -38,6 +39,19 @@ void ExpectKept(const std::string& prepared, const std::string& name)
     ADD_FAILURE() << kept << " is not what the program sends; if the change is meant, keep the new text:\n  cp "
                   << sent << " " << kept;
 }
+
+
+std::vector<std::string> PreparedBlocks(const TTestDatabase& db)
+{
+    const auto blocks = db.Query("SELECT MON$SQL_TEXT FROM MON$STATEMENTS s"
+                                 " JOIN MON$ATTACHMENTS a ON a.MON$ATTACHMENT_ID = s.MON$ATTACHMENT_ID"
+                                 " WHERE s.MON$SQL_TEXT STARTING WITH 'EXECUTE BLOCK'"
+                                 " AND a.MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    std::vector<std::string> texts;
+    for (const auto& row : blocks)
+        texts.push_back(row.at(0).value_or(""));
+    return texts;
+}
 }
 
 TEST(SqlBlocks, TheBlocksKeptInDocsAreTheOnesThePressSends)
@@ -55,18 +69,31 @@ TEST(SqlBlocks, TheBlocksKeptInDocsAreTheOnesThePressSends)
     produto.codigoBarra.SetAsString("7000000000017");
     produto.table.Post();
 
-    const auto blocks = db.Query("SELECT MON$SQL_TEXT FROM MON$STATEMENTS s"
-                                 " JOIN MON$ATTACHMENTS a ON a.MON$ATTACHMENT_ID = s.MON$ATTACHMENT_ID"
-                                 " WHERE s.MON$SQL_TEXT STARTING WITH 'EXECUTE BLOCK'"
-                                 " AND a.MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    const auto blocks = PreparedBlocks(db);
     std::string read, write;
-    for (const auto& row : blocks) {
-        ASSERT_TRUE(row.at(0).has_value());
-        const std::string& text = *row.at(0);
+    for (const auto& text : blocks)
         (text.find("UPDATE ") != std::string::npos ? write : read) = text;
-    }
     ASSERT_FALSE(read.empty()) << blocks.size() << " blocks prepared";
     ASSERT_FALSE(write.empty()) << blocks.size() << " blocks prepared";
     ExpectKept(read, "packed-read-produto.sql");
     ExpectKept(write, "write-group-produto.sql");
+}
+
+// Without the index on CODIGOBARRA, the window's table reads the placeholders
+// and the holders of generated barcodes in one scan.
+TEST(SqlBlocks, TheReadWithoutTheBarcodeIndexKeptInDocsIsTheOneThePressSends)
+{
+    TTempDir dir;
+    const TTestDatabase db = TTestDatabase::CreateEmbedded(dir / "produto.fdb");
+    db.LoadFixture("produto.sql");
+    db.ExecuteScript("ALTER INDEX PRODUTOPORCODIGOBARRA INACTIVE;\n" + InsertProduto(1, 1, Placeholder));
+
+    TShellUnderTest shell;
+    shell.form->IBDatabase1.SetDatabaseName(db.ConnectionName());
+    shell.form->Produto.Open();
+    EXPECT_FALSE(shell.form->Produto.FilterIndexed());
+
+    const auto blocks = PreparedBlocks(db);
+    ASSERT_EQ(blocks.size(), 1u);
+    ExpectKept(blocks.front(), "packed-read-produto-without-index.sql");
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -97,6 +98,33 @@ TEST_P(ProdutoTableOrder, RowsComeInPrimaryKeyOrderWithTheirOwnValues)
 
 INSTANTIATE_TEST_SUITE_P(BufferChunks, ProdutoTableOrder, testing::Values(1u, 3u, 1000u));
 
+// PRODUTO with a barcode column of the type given, product n holding the
+// n-th barcode, stored in reverse order of code after the rows first given;
+// and the table's components on it, two rows to a cache chunk.
+struct TBarcodeTable
+{
+    TBarcodeTable(const std::filesystem::path& file, const std::string& barcodeType, bool keyed, bool indexed,
+                  const std::vector<std::optional<std::string>>& barcodes, const std::string& storedFirst = "")
+        : db(TTestDatabase::CreateEmbedded(file))
+    {
+        std::string script = "CREATE TABLE PRODUTO (CODIGO INTEGER NOT NULL, FILIAL INTEGER NOT NULL, CODIGOBARRA " +
+                             barcodeType + (keyed ? ", PRIMARY KEY (CODIGO, FILIAL)" : "") + ");\n" +
+                             (indexed ? "CREATE INDEX PRODUTOPORCODIGOBARRA ON PRODUTO (CODIGOBARRA);\n" : "") +
+                             "COMMIT;\n" + storedFirst;
+        for (std::size_t i = barcodes.size(); i-- > 0;)
+            script += InsertProduto(static_cast<int>(i + 1), 1, barcodes[i]);
+        db.ExecuteScript(script);
+    }
+
+    TTestDatabase db;
+    TIBDatabase database{db.ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect};
+    TIBTransaction transaction{database};
+    TIBTable table{database, transaction, "PRODUTO", 2};
+    TIntegerField codigo{table, "CODIGO"};
+    TIntegerField filial{table, "FILIAL"};
+    TStringField codigoBarra{table, "CODIGOBARRA", 20};
+};
+
 // A filtered table reads only the rows whose column equals the value, as
 // the database's equality finds them (blanks pad the shorter text), in key
 // order, whether the rows come packed (VARCHAR) or through the plain SELECT
@@ -124,22 +152,10 @@ TEST(ProdutoTableFilter, KeepsTheRowsEqualToTheValueInKeyOrder)
     TTempDir dir;
     for (std::size_t c = 0; c < cases.size(); ++c) {
         SCOPED_TRACE(cases[c].name);
-        auto db = TTestDatabase::CreateEmbedded(dir / ("filter" + std::to_string(c) + ".fdb"));
-        std::string script = std::string("CREATE TABLE PRODUTO (CODIGO INTEGER NOT NULL, FILIAL INTEGER NOT NULL, "
-                                         "CODIGOBARRA ") +
-                             cases[c].barcodeType + ", PRIMARY KEY (CODIGO, FILIAL));\nCOMMIT;\n";
-        // Stored in reverse key order; product 8 holds the placeholder too.
-        script += InsertProduto(8, 1, Placeholder);
-        for (std::size_t i = stored.size(); i-- > 0;)
-            script += InsertProduto(static_cast<int>(i + 1), 1, stored[i]);
-        db.ExecuteScript(script);
-
-        TIBDatabase database(db.ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);
-        TIBTransaction transaction(database);
-        TIBTable table(database, transaction, "PRODUTO", 2);
-        TIntegerField codigo(table, "CODIGO");
-        TIntegerField filial(table, "FILIAL");
-        TStringField codigoBarra(table, "CODIGOBARRA", 20);
+        // Product 8 holds the placeholder too.
+        TBarcodeTable on(dir / ("filter" + std::to_string(c) + ".fdb"), cases[c].barcodeType, true, true, stored,
+                         InsertProduto(8, 1, Placeholder));
+        auto [table, codigo, filial, codigoBarra] = std::tie(on.table, on.codigo, on.filial, on.codigoBarra);
         table.SetFilter(codigoBarra, cases[c].value);
         table.Open();
         EXPECT_THROW(table.SetFilter(codigoBarra, "x"), std::logic_error);
@@ -148,6 +164,55 @@ TEST(ProdutoTableFilter, KeepsTheRowsEqualToTheValueInKeyOrder)
             read.push_back({std::to_string(codigo.AsInteger()), std::to_string(filial.AsInteger()), codigoBarra.AsString()});
         EXPECT_EQ(read, cases[c].kept);
         EXPECT_EQ(table.RowsRead(), cases[c].kept.size());
+    }
+}
+
+// Where no index leads with the filter's column, the database scans the
+// table, and the rows another condition keeps come along, before the
+// filter's rows, each group in key order; where an index serves the filter,
+// or the table has no key (its rows come in the order stored), only the
+// filter's rows come.
+// Packed (VARCHAR) or through the plain SELECT (CHAR), the condition's
+// values are parameters, a "?" in a quoted text is none.
+TEST(ProdutoTableFilter, WhereScannedAlsoReadsTheRowsAnotherConditionKeepsFirst)
+{
+    struct TCase
+    {
+        const char* name;
+        const char* barcodeType;
+        bool indexed;
+        bool keyed;
+        std::vector<std::string> codes; // the rows read, in order
+    };
+    const std::vector<TCase> cases = {
+        {"VARCHAR, scanned", "VARCHAR(20)", false, true, {"2", "6", "1", "5"}},
+        {"CHAR, scanned", "CHAR(20)", false, true, {"2", "6", "1", "5"}},
+        {"VARCHAR, indexed", "VARCHAR(20)", true, true, {"1", "5"}},
+        {"CHAR, indexed", "CHAR(20)", true, true, {"1", "5"}},
+        {"VARCHAR, scanned, no key", "VARCHAR(20)", false, false, {"5", "1"}},
+    };
+    TTempDir dir;
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(cases[c].name);
+        TBarcodeTable on(dir / ("also" + std::to_string(c) + ".fdb"), cases[c].barcodeType, cases[c].keyed,
+                         cases[c].indexed,
+                         {Placeholder, "7000000000010", "7000000000027", std::nullopt, Placeholder, "71", "7?"});
+        auto [table, codigo, codigoBarra] = std::tie(on.table, on.codigo, on.codigoBarra);
+        EXPECT_THROW(table.SetFilterAlsoWhenScanned("1 = 1", {}), std::logic_error) << "no filter yet";
+        table.SetFilter(codigoBarra, Placeholder);
+        // Product 3 is left out by its code, product 7 by the quoted text.
+        table.SetFilterAlsoWhenScanned(
+            "\"CODIGOBARRA\" STARTING WITH ? AND \"CODIGO\" <> ? AND \"CODIGOBARRA\" NOT STARTING WITH '7?'",
+            {"7", "3"});
+        table.Open();
+        EXPECT_EQ(table.FilterIndexed(), cases[c].indexed);
+        EXPECT_EQ(table.FilterAlsoRead(), cases[c].codes.size() == 4);
+        EXPECT_THROW(table.SetFilterAlsoWhenScanned("1 = 1", {}), std::logic_error);
+        std::vector<std::string> read;
+        for (table.First(); !table.Eof(); table.Next())
+            read.push_back(std::to_string(codigo.AsInteger()));
+        EXPECT_EQ(read, cases[c].codes);
+        EXPECT_EQ(table.RowsRead(), cases[c].codes.size());
     }
 }
 

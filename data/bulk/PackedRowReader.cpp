@@ -40,6 +40,27 @@ unsigned ParameterBytes(const TPackedRowReader::TCondition& where)
     return static_cast<unsigned>(bytes);
 }
 
+// The condition's "?" marks, outside quoted texts and names, become the
+// block's parameters :P0_, :P1_ and so on, in order.
+std::string WithBlockParameters(std::string_view sql, unsigned& next)
+{
+    std::string named;
+    char quote = 0;
+    for (const char c : sql) {
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '?') {
+            named += ":P" + std::to_string(next++) + "_";
+            continue;
+        }
+        named += c;
+    }
+    return named;
+}
+
 // The walk: each row read is added to PIECE_; a full piece goes to ROWS_,
 // or to MORE_ once ROWS_ has no room for it, and both are returned
 // (SUSPEND) when MORE_ has no room either. The first returned rows are
@@ -140,6 +161,9 @@ std::string TPackedRowReader::BlockSql(const std::string& tableName, const std::
         selected.push_back("RDB$DB_KEY");
         into.push_back(":KEY_");
     }
+    unsigned parameter = 0;
+    const std::string condition = where.sql.empty() ? "" : " WHERE " + WithBlockParameters(where.sql, parameter);
+    const std::string sortedBy = OrderBy(WithBlockParameters(where.sortedFirstBy, parameter), order);
     const std::string textBytes = std::to_string(MaxPackedText);
     return FillSqlTemplate(
         ReadBlockTemplate,
@@ -150,13 +174,23 @@ std::string TPackedRowReader::BlockSql(const std::string& tableName, const std::
          {"DECLARE_VALUES", Joined(declareValues, "\n")},
          {"SELECTED", Joined(selected, ", ")},
          {"TABLE", QuoteIdentifier(tableName)},
-         {"WHERE", where.sql.empty() ? "" : " WHERE " + where.sql},
-         {"ORDER", order.empty() ? "" : " ORDER BY " + QuotedIdentifierList(order)},
+         {"WHERE", condition},
+         {"ORDER", sortedBy},
          {"INTO", Joined(into, ", ")},
          {"PACKED_ROW", Joined(packed, "\n")},
          {"FLUSH_PIECE", FillSqlTemplate(FlushPieceTemplate, {{"TEXT_BYTES", textBytes}})},
          {"MOST_RETURNED", std::to_string(PackedTexts * MaxPackedText)},
          {"PIECE_ROOM", std::to_string(PieceBytes - MaxRowBytes(columns, keyLength))}});
+}
+
+std::string TPackedRowReader::OrderBy(const std::string& sortedFirstBy, const std::vector<std::string>& order)
+{
+    std::vector<std::string> sortedBy;
+    if (!sortedFirstBy.empty())
+        sortedBy.push_back(sortedFirstBy);
+    if (!order.empty())
+        sortedBy.push_back(QuotedIdentifierList(order));
+    return sortedBy.empty() ? "" : " ORDER BY " + Joined(sortedBy, ", ");
 }
 
 bool TPackedRowReader::CanRead(const std::vector<TColumn>& columns, unsigned keyLength)

@@ -29,14 +29,21 @@ class TPackedRowReader
 public:
     using TColumn = PackedRows::TColumn;
 
-    // Which rows the walk reads: a condition on the table's columns that
-    // names its text parameters :P0_, :P1_ and so on, and their values.
-    // Empty, every row.
+    // Which rows the walk reads: a condition on the table's columns with a
+    // "?" for each text parameter (empty: every row); and, when given, an
+    // expression the rows are sorted by before the order's columns, with
+    // its own "?" marks after the condition's. The values of both, in
+    // order.
     struct TCondition
     {
         std::string sql;
         std::vector<std::string> parameters;
+        std::string sortedFirstBy;
     };
+
+    // The ORDER BY clause of a read sorted first by this expression (none
+    // when empty) and then by these columns; empty when neither is given.
+    static std::string OrderBy(const std::string& sortedFirstBy, const std::vector<std::string>& order);
 
     // Whether rows of these columns fit the packed texts.
     static bool CanRead(const std::vector<TColumn>& columns, unsigned keyLength);

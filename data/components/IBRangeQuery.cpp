@@ -54,8 +54,8 @@ void TIBRangeQuery::Open(const std::string& lowest, const std::string& highest)
     if (TPackedRowReader::CanReadColumn(*declared, 1, TValueKind::Text) && TPackedRowReader::CanRead(columns, 0)) {
         packed_ = std::make_unique<TPackedRowReader>(*database.Handle(), *transaction.Handle(), database.SQLDialect(),
                                                      tableName_, columns, std::vector<std::string>{}, 0,
-                                                     TPackedRowReader::TCondition{text + " BETWEEN :P0_ AND :P1_",
-                                                                                  {lowest, highest}});
+                                                     TPackedRowReader::TCondition{text + " BETWEEN ? AND ?",
+                                                                                  {lowest, highest}, {}});
         return;
     }
     plain_ = std::make_unique<TIBQuery>(database, transaction, sql,

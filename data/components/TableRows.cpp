@@ -10,7 +10,7 @@
 
 TTableRows::TTableRows(TIBDatabase& database, TIBTransaction& transaction, const std::string& tableName,
                        const std::vector<TColumn>& columns, const std::vector<std::string>& order,
-                       const std::optional<TColumnEquals>& filter, bool packedReads)
+                       const std::optional<TColumnEquals>& filter, bool filterScanned, bool packedReads)
 {
     std::vector<std::string> names;
     std::vector<TValueKind> kinds;
@@ -23,10 +23,29 @@ TTableRows::TTableRows(TIBDatabase& database, TIBTransaction& transaction, const
     kinds.push_back(TValueKind::Raw); // the database key
     textLengths.push_back(0);
 
-    const std::string condition = filter ? QuoteIdentifier(filter->column) + " = " : std::string();
+    // The filter's condition and values; where it is scanned, with the rows
+    // it also keeps, which then come first (their caller learns of them
+    // before it walks the filter's rows), the filter's rows after them in
+    // their order. Sorting the few rows kept costs the scan no more than
+    // walking the key's index would.
+    TPackedRowReader::TCondition where;
+    if (filter) {
+        const std::string column = QuoteIdentifier(filter->column);
+        where = {column + " = ?", {filter->value}, {}};
+        // Without a key, the filter's rows come in the order stored, which
+        // no sort keeps.
+        alsoRead_ = filterScanned && filter->alsoWhenScanned && !order.empty();
+        if (alsoRead_) {
+            where.sql = "(" + where.sql + " OR (" + filter->alsoWhenScanned->sql + "))";
+            where.parameters.insert(where.parameters.end(), filter->alsoWhenScanned->values.begin(),
+                                    filter->alsoWhenScanned->values.end());
+            where.sortedFirstBy = "CASE WHEN " + column + " = ? THEN 1 ELSE 0 END";
+            where.parameters.push_back(filter->value);
+        }
+    }
     const std::string sql = "SELECT " + QuotedIdentifierList(names) + ", RDB$DB_KEY FROM " + QuoteIdentifier(tableName) +
-                            (filter ? " WHERE " + condition + "?" : "") +
-                            (order.empty() ? "" : " ORDER BY " + QuotedIdentifierList(order));
+                            (filter ? " WHERE " + where.sql : "") +
+                            TPackedRowReader::OrderBy(where.sortedFirstBy, order);
     FbStatus status;
     select_.Reset(database.Handle()->prepare(&status, transaction.Handle(), 0, sql.c_str(), database.SQLDialect(),
                                              Firebird::IStatement::PREPARE_PREFETCH_METADATA));
@@ -48,9 +67,6 @@ TTableRows::TTableRows(TIBDatabase& database, TIBTransaction& transaction, const
     layout_ = TRowLayout(fetched_->Length(keyItem), slotKinds, capacities);
 
     if (packedReads && packable && layout_.KeyLength() > 0 && TPackedRowReader::CanRead(packedColumns_, layout_.KeyLength())) {
-        TPackedRowReader::TCondition where;
-        if (filter)
-            where = {condition + ":P0_", {filter->value}};
         packedReader_ = std::make_unique<TPackedRowReader>(*database.Handle(), *transaction.Handle(),
                                                            database.SQLDialect(), tableName, packedColumns_, order,
                                                            layout_.KeyLength(), where);
@@ -59,9 +75,13 @@ TTableRows::TTableRows(TIBDatabase& database, TIBTransaction& transaction, const
     std::unique_ptr<TFbMessage> input;
     if (filter) {
         FbRef<Firebird::IMessageMetadata> declaredIn(select_->getInputMetadata(&status));
-        input = std::make_unique<TFbMessage>(CoerceMetadata(
-            *declaredIn, {TValueKind::Text}, {static_cast<unsigned>(std::max<std::size_t>(filter->value.size(), 1))}));
-        input->SetText(0, filter->value);
+        const std::vector<TValueKind> kinds(where.parameters.size(), TValueKind::Text);
+        std::vector<unsigned> lengths;
+        for (const auto& value : where.parameters)
+            lengths.push_back(static_cast<unsigned>(std::max<std::size_t>(value.size(), 1)));
+        input = std::make_unique<TFbMessage>(CoerceMetadata(*declaredIn, kinds, lengths));
+        for (unsigned p = 0; p < where.parameters.size(); ++p)
+            input->SetText(p, where.parameters[p]);
     }
     cursor_.Reset(select_->openCursor(&status, transaction.Handle(), input ? input->Metadata() : nullptr,
                                       input ? input->Buffer() : nullptr, fetched_->Metadata(), 0));

@@ -36,12 +36,14 @@ public:
 
     TTableRows(TIBDatabase& database, TIBTransaction& transaction, const std::string& tableName,
                const std::vector<TColumn>& columns, const std::vector<std::string>& order,
-               const std::optional<TColumnEquals>& filter, bool packedReads);
+               const std::optional<TColumnEquals>& filter, bool filterScanned, bool packedReads);
     ~TTableRows();
     TTableRows(const TTableRows&) = delete;
     TTableRows& operator=(const TTableRows&) = delete;
 
     const TRowLayout& Layout() const { return layout_; }
+    // Whether the rows the filter also keeps when scanned are read.
+    bool FilterAlsoRead() const { return alsoRead_; }
     // Of each column, whether its texts are UTF-8.
     const std::vector<bool>& Utf8Texts() const { return utf8Texts_; }
     // The columns as the packed forms carry them, with their longest values.
@@ -58,6 +60,7 @@ public:
 
 private:
     TRowLayout layout_;
+    bool alsoRead_ = false;
     std::vector<bool> utf8Texts_;
     std::vector<PackedRows::TColumn> packedColumns_;
     FbRef<Firebird::IStatement> select_;
