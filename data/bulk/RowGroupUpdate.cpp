@@ -88,10 +88,19 @@ ROW_ = 0;
 KEY_ = '';
 {RESET_PREVIOUS})";
 
+// The row's owner is read by its key, as committed (the rows do not carry
+// it: three bytes a row or so, which cost a first press a quarter more
+// groups, while the walk that needs it runs only where the probe finds a
+// holder may be). A row gone since it was read has no owner: every row
+// holding its value then holds it.
 constexpr std::string_view HeldTestTemplate =
     R"(IF (HELD_ROW_ < 0) THEN
-  IF (EXISTS (SELECT 1 FROM {TABLE} WHERE {GUARDED} = :{VALUE} AND {OWNER} IS DISTINCT FROM :{OWNER_VALUE})) THEN
-    HELD_ROW_ = ROW_;)";
+BEGIN
+  OWNER_ = NULL;
+  SELECT {OWNER} FROM {TABLE} WHERE RDB$DB_KEY = :KEY_ INTO :OWNER_;
+  IF (EXISTS (SELECT 1 FROM {TABLE} WHERE {GUARDED} = :{VALUE} AND {OWNER} IS DISTINCT FROM :OWNER_)) THEN
+    HELD_ROW_ = ROW_;
+END)";
 
 constexpr std::string_view UpdateRowTemplate = R"({STOP_AT_HELD_ROW}BEGIN
   UPDATE {TABLE} SET {ASSIGNMENTS} WHERE RDB$DB_KEY = :KEY_;
@@ -133,7 +142,6 @@ std::string GroupBlockSql(const std::string& tableName, const std::vector<TRowGr
                           unsigned keyLength, const std::optional<TRowGroupUpdate::TGuard>& guard)
 {
     const std::string table = QuoteIdentifier(tableName);
-    const std::size_t written = columns.size() - (guard ? 1 : 0);
     std::vector<std::string> parameters, declareValues, resetPrevious, assignments;
     for (unsigned p = 0; p < Parts; ++p)
         parameters.push_back("PART" + std::to_string(p) + "_ VARCHAR(" + std::to_string(PartBytes) +
@@ -146,7 +154,7 @@ std::string GroupBlockSql(const std::string& tableName, const std::vector<TRowGr
                                 std::to_string(PackedRows::MaxValueBytes(columns[c])) + ") CHARACTER SET NONE = '';");
         resetPrevious.push_back("PREVIOUS" + n + "_ = '';");
     }
-    for (std::size_t c = 0; c < written; ++c)
+    for (std::size_t c = 0; c < columns.size(); ++c)
         assignments.push_back(QuoteIdentifier(columns[c].name) + " = :VALUE" + std::to_string(c) + "_");
 
     std::string findHeldRow;
@@ -157,12 +165,13 @@ std::string GroupBlockSql(const std::string& tableName, const std::vector<TRowGr
             parameters.push_back(std::string("GUARD_") + bound + " VARCHAR(" + rangeBytes + ") CHARACTER SET NONE = ?");
             declareValues.push_back(std::string("DECLARE ") + bound + " TYPE OF COLUMN " + table + "." + guarded + ";");
         }
+        declareValues.push_back("DECLARE OWNER_ TYPE OF COLUMN " + table + "." + QuoteIdentifier(guard->owner.name) +
+                                ";");
         const std::string heldTest =
             FillSqlTemplate(HeldTestTemplate, {{"TABLE", table},
                                                {"GUARDED", guarded},
                                                {"VALUE", "VALUE" + std::to_string(guard->column) + "_"},
-                                               {"OWNER", QuoteIdentifier(guard->owner.name)},
-                                               {"OWNER_VALUE", "VALUE" + std::to_string(written) + "_"}});
+                                               {"OWNER", QuoteIdentifier(guard->owner.name)}});
         findHeldRow = FillSqlTemplate(FindHeldRowTemplate, {{"TABLE", table},
                                                             {"GUARDED", guarded},
                                                             {"EACH_ROW", EachRowSql(columns, keyLength, heldTest)},
@@ -179,26 +188,18 @@ std::string GroupBlockSql(const std::string& tableName, const std::vector<TRowGr
                                                 {"FIND_HELD_ROW", findHeldRow},
                                                 {"WRITE_ROWS", EachRowSql(columns, keyLength, updateRow)}});
 }
-
-std::vector<TRowGroupUpdate::TColumn> WithOwner(std::vector<TRowGroupUpdate::TColumn> columns,
-                                                const std::optional<TRowGroupUpdate::TGuard>& guard)
-{
-    if (guard)
-        columns.push_back(guard->owner);
-    return columns;
-}
 }
 
 std::string TRowGroupUpdate::BlockSql(const std::string& tableName, const std::vector<TColumn>& columns,
                                       unsigned keyLength, const std::optional<TGuard>& guard)
 {
-    return GroupBlockSql(tableName, WithOwner(columns, guard), keyLength, guard);
+    return GroupBlockSql(tableName, columns, keyLength, guard);
 }
 
 TRowGroupUpdate::TRowGroupUpdate(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction,
                                  unsigned short dialect, const std::string& tableName, std::vector<TColumn> columns,
                                  unsigned keyLength, unsigned maxRows, std::optional<TGuard> guard, bool deltaRows)
-    : columns_(WithOwner(std::move(columns), guard)),
+    : columns_(std::move(columns)),
       guardedColumn_(guard ? std::optional<unsigned>(guard->column) : std::nullopt),
       rangeProbe_(guard && guard->rangeProbe), keyLength_(keyLength),
       maxRows_(std::max(maxRows, 1u)),
@@ -206,7 +207,7 @@ TRowGroupUpdate::TRowGroupUpdate(Firebird::IAttachment& attachment, Firebird::IT
 {
     if (maxRowBytes_ > PartBytes)
         throw EComponentMisuse("TRowGroupUpdate", "a row's columns are too long to be written in a group");
-    if (guard && guard->column + 1 >= columns_.size())
+    if (guard && guard->column >= columns_.size())
         throw EComponentMisuse("TRowGroupUpdate", "a guard names a column the group writes");
 
     const std::string sql = GroupBlockSql(tableName, columns_, keyLength_, guard);

@@ -50,8 +50,8 @@ public:
     using TColumn = PackedRows::TColumn;
 
     // The column, among those written, whose new value no row of another
-    // owner may hold, and the owner column, whose value each row gives
-    // after the values written.
+    // owner may hold, and the owner column, read from each row as
+    // committed where a holder is looked for.
     struct TGuard
     {
         unsigned column;
@@ -78,7 +78,6 @@ public:
                     const std::string& tableName, std::vector<TColumn> columns, unsigned keyLength, unsigned maxRows,
                     std::optional<TGuard> guard = std::nullopt, bool deltaRows = true);
 
-    bool Guarded() const { return guardedColumn_.has_value(); }
     std::size_t Count() const { return count_; }
     // Whether one more row fits, whatever its values: fewer than maxRows
     // rows, and room for the longest row the columns allow.
@@ -86,7 +85,7 @@ public:
 
     void Clear();
     // Starts the next row of the group; its values follow, one per column, in
-    // column order, then the owner's with a guard. REQUIRES: HasRoomForRow().
+    // column order. REQUIRES: HasRoomForRow().
     void AddRow(std::string_view key);
     void AddNull();
     void AddInteger(std::int32_t value);
@@ -100,7 +99,7 @@ public:
 private:
     void AddValue(std::optional<std::string_view> value);
 
-    std::vector<TColumn> columns_; // those written, then the owner with a guard
+    std::vector<TColumn> columns_; // those written
     std::optional<unsigned> guardedColumn_;
     bool rangeProbe_;
     TDigitRange guardedRange_; // of the group's new guarded values, with the probe

@@ -56,8 +56,6 @@ void TWriteQueue::Add(std::size_t index, std::span<const std::byte> row, std::ui
         if (changedFields & (std::uint64_t(1) << field))
             addValue(field);
     }
-    if (group.Guarded())
-        addValue(guard_->owner);
     rows_.push_back({index, {row.begin(), row.end()}});
     changedFields_ = changedFields;
 }
