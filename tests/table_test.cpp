@@ -98,6 +98,39 @@ TEST_P(ProdutoTableOrder, RowsComeInPrimaryKeyOrderWithTheirOwnValues)
 
 INSTANTIATE_TEST_SUITE_P(BufferChunks, ProdutoTableOrder, testing::Values(1u, 3u, 1000u));
 
+// The primary key's columns come in the key's own order whatever their names
+// hold: blanks, commas, quotes, letters of more than one byte. The count of
+// an indexed filter comes with them.
+TEST(TableKey, ColumnsOfAnyNameComeInTheKeysOwnOrder)
+{
+    TTempDir dir;
+    TTestDatabase db = TTestDatabase::CreateEmbedded(dir / "key.fdb");
+    db.ExecuteScript("CREATE TABLE T (\"A\" INTEGER NOT NULL, \"z, z\" INTEGER NOT NULL, \"A\u00e7\u00e3o\" INTEGER NOT NULL,"
+                     " \"a\"\"b\" INTEGER NOT NULL, V VARCHAR(13),"
+                     " PRIMARY KEY (\"z, z\", \"A\u00e7\u00e3o\", \"a\"\"b\", \"A\"));\n"
+                     "CREATE INDEX TPORV ON T (V);\nCOMMIT;\n"
+                     "INSERT INTO T VALUES (1, 1, 2, 1, 'fourth');\n"
+                     "INSERT INTO T VALUES (2, 1, 1, 1, 'third');\n"
+                     "INSERT INTO T VALUES (9, 0, 9, 9, 'first');\n"
+                     "INSERT INTO T VALUES (1, 1, 1, 1, 'second');\n"
+                     "INSERT INTO T VALUES (0, 1, 2, 2, 'fifth');\n");
+    TIBDatabase database(db.ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);
+    TIBTransaction transaction(database);
+    TIBTable table(database, transaction, "T", 2);
+    TStringField v(table, "V", 13);
+    table.Open();
+    std::vector<std::string> read;
+    for (table.First(); !table.Eof(); table.Next())
+        read.push_back(v.AsString());
+    EXPECT_EQ(read, (std::vector<std::string>{"first", "second", "third", "fourth", "fifth"}));
+    EXPECT_FALSE(table.FilterCount().has_value());
+    table.Close();
+
+    table.SetFilter(v, "third");
+    table.Open();
+    EXPECT_EQ(table.FilterCount(), std::optional<std::uint64_t>(1));
+}
+
 // PRODUTO with a barcode column of the type given, product n holding the
 // n-th barcode, stored in reverse order of code after the rows first given;
 // and the table's components on it, two rows to a cache chunk.

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+namespace
+{
+constexpr unsigned CharacterSetNone = 0;
+}
+
 FbRef<Firebird::IMessageMetadata> CoerceMetadata(Firebird::IMessageMetadata& declared,
                                                  const std::vector<TValueKind>& kinds,
                                                  const std::vector<unsigned>& minTextLengths)
@@ -24,6 +29,26 @@ FbRef<Firebird::IMessageMetadata> CoerceMetadata(Firebird::IMessageMetadata& dec
         }
         case TValueKind::Raw:
             break;
+        }
+    }
+    return FbRef<Firebird::IMessageMetadata>(builder->getMetadata(&status));
+}
+
+FbRef<Firebird::IMessageMetadata> MessageMetadata(const std::vector<TValueKind>& kinds,
+                                                  const std::vector<unsigned>& textLengths)
+{
+    FbStatus status;
+    FbRef<Firebird::IMetadataBuilder> builder(
+        FbClient::Master().getMetadataBuilder(&status, static_cast<unsigned>(kinds.size())));
+    for (unsigned i = 0; i < kinds.size(); ++i) {
+        if (kinds[i] == TValueKind::Integer) {
+            builder->setType(&status, i, SQL_LONG + 1);
+            builder->setLength(&status, i, sizeof(std::int32_t));
+            builder->setScale(&status, i, 0);
+        } else {
+            builder->setType(&status, i, SQL_VARYING + 1);
+            builder->setLength(&status, i, std::max(textLengths[i], 1u));
+            builder->setCharSet(&status, i, CharacterSetNone);
         }
     }
     return FbRef<Firebird::IMessageMetadata>(builder->getMetadata(&status));

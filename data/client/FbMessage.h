@@ -17,6 +17,14 @@ FbRef<Firebird::IMessageMetadata> CoerceMetadata(Firebird::IMessageMetadata& dec
                                                  const std::vector<TValueKind>& kinds,
                                                  const std::vector<unsigned>& minTextLengths);
 
+// The metadata of a message of the caller's own making, for a statement run
+// without being prepared first (one request instead of two): Integer items
+// as 32-bit integers, Text items as varying texts of character set NONE of
+// the given byte lengths. The engine converts to and from the types the
+// statement declares.
+FbRef<Firebird::IMessageMetadata> MessageMetadata(const std::vector<TValueKind>& kinds,
+                                                  const std::vector<unsigned>& textLengths);
+
 // A message buffer laid out by its metadata, read and written by item index.
 // The views Text and Bytes return point into the buffer: they stay valid
 // until the item is set again or the buffer is refilled (the next fetch).
