@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <tuple>
@@ -430,34 +431,46 @@ TEST(TableText, ALongTextIsCutBetweenCharactersOfItsColumnsCharacterSet)
         {"U", times(e, 14), times(e, 13)},
         {"U", "a" + times(e, 13), "a" + times(e, 12)},
         {"U", times(grin, 14), times(grin, 13)},
+        {"UC", times(e, 14), times(e, 13)},
         {"W", times("x", 20), times("x", 13)},
         {"W", times("\xE9", 14), times("\xE9", 13)},
     };
-    TTempDir dir;
-    const TTestDatabase db = TTestDatabase::CreateEmbedded(dir / "charsets.fdb");
-    std::string script = "CREATE TABLE T (K INTEGER NOT NULL PRIMARY KEY, U VARCHAR(13) CHARACTER SET UTF8,"
-                         " W VARCHAR(13) CHARACTER SET WIN1252);\nCOMMIT;\n";
-    for (std::size_t i = 0; i < cases.size(); ++i)
-        script += "INSERT INTO T (K) VALUES (" + std::to_string(i) + ");\n";
-    db.ExecuteScript(script);
-    {
-        TIBDatabase database(db.ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);
-        TIBTransaction transaction(database);
-        TIBTable table(database, transaction, "T", 10, 10);
-        TIntegerField k(table, "K");
-        TStringField u(table, "U", 13);
-        TStringField w(table, "W", 13);
-        table.Open();
-        for (const auto& c : cases) {
-            table.Edit();
-            (c.column == "U" ? u : w).SetAsString(c.assigned);
-            EXPECT_EQ((c.column == "U" ? u : w).AsString(), c.kept) << k.AsInteger();
-            table.Next();
+    // Packed, and through the plain SELECT (a CHAR column takes the table
+    // there), whose columns' character sets carry their collations.
+    for (const std::string more : {"", ", F CHAR(1)"}) {
+        SCOPED_TRACE(more.empty() ? "packed" : "plain SELECT");
+        TTempDir dir;
+        const TTestDatabase db = TTestDatabase::CreateEmbedded(dir / "charsets.fdb");
+        std::string script = "CREATE TABLE T (K INTEGER NOT NULL PRIMARY KEY, U VARCHAR(13) CHARACTER SET UTF8,"
+                             " UC VARCHAR(13) CHARACTER SET UTF8 COLLATE UNICODE_CI_AI,"
+                             " W VARCHAR(13) CHARACTER SET WIN1252" + more + ");\nCOMMIT;\n";
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            script += "INSERT INTO T (K) VALUES (" + std::to_string(i) + ");\n";
+        db.ExecuteScript(script);
+        {
+            TIBDatabase database(db.ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);
+            TIBTransaction transaction(database);
+            TIBTable table(database, transaction, "T", 10, 10);
+            TIntegerField k(table, "K");
+            std::map<std::string, std::unique_ptr<TStringField>> fields;
+            for (const char* name : {"U", "UC", "W"})
+                fields[name] = std::make_unique<TStringField>(table, name, 13);
+            std::optional<TStringField> f;
+            if (!more.empty())
+                f.emplace(table, "F", 1);
+            table.Open();
+            for (const auto& c : cases) {
+                table.Edit();
+                fields.at(c.column)->SetAsString(c.assigned);
+                EXPECT_EQ(fields.at(c.column)->AsString(), c.kept) << k.AsInteger();
+                table.Next();
+            }
+            transaction.Commit();
         }
-        transaction.Commit();
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            EXPECT_EQ(db.Scalar("SELECT " + cases[i].column + " FROM T WHERE K = " + std::to_string(i)), cases[i].kept)
+                << i;
     }
-    for (std::size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(db.Scalar("SELECT " + cases[i].column + " FROM T WHERE K = " + std::to_string(i)), cases[i].kept) << i;
 }
 
 TEST_F(ProdutoTable, RowPutInEditButNotChangedIsNotWritten)

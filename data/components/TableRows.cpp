@@ -60,7 +60,8 @@ TTableRows::TTableRows(TIBDatabase& database, TIBTransaction& transaction, const
         const bool isInteger = kinds[i] == TValueKind::Integer;
         slotKinds.push_back(isInteger ? TRowLayout::Kind::Integer : TRowLayout::Kind::Text);
         capacities.push_back(isInteger ? 0 : fetched_->Length(i));
-        utf8Texts_.push_back(IsUtf8CharacterSet(declared->getCharSet(&status, i)));
+        // The character set comes with the column's collation in the byte above.
+        utf8Texts_.push_back(IsUtf8CharacterSet(declared->getCharSet(&status, i) & 0xFFu));
         packedColumns_.push_back({names[i], kinds[i], capacities[i]});
         packable = packable && TPackedRowReader::CanReadColumn(*declared, i, kinds[i]);
     }
