@@ -1,4 +1,5 @@
 #include "client/IBError.h"
+#include "components/TableDescription.h"
 #include "ProdutoComponents.h"
 #include "ProdutoRows.h"
 #include "ShellUnderTest.h"
@@ -41,11 +42,13 @@ void ExpectKept(const std::string& prepared, const std::string& name)
 }
 
 
-std::vector<std::string> PreparedBlocks(const TTestDatabase& db)
+// The statements another attachment holds prepared, those starting with
+// the text given.
+std::vector<std::string> PreparedStatements(const TTestDatabase& db, const std::string& start)
 {
     const auto blocks = db.Query("SELECT MON$SQL_TEXT FROM MON$STATEMENTS s"
                                  " JOIN MON$ATTACHMENTS a ON a.MON$ATTACHMENT_ID = s.MON$ATTACHMENT_ID"
-                                 " WHERE s.MON$SQL_TEXT STARTING WITH 'EXECUTE BLOCK'"
+                                 " WHERE s.MON$SQL_TEXT STARTING WITH '" + start + "'"
                                  " AND a.MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
     std::vector<std::string> texts;
     for (const auto& row : blocks)
@@ -69,7 +72,7 @@ TEST(SqlBlocks, TheBlocksKeptInDocsAreTheOnesThePressSends)
     produto.codigoBarra.SetAsString("7000000000017");
     produto.table.Post();
 
-    const auto blocks = PreparedBlocks(db);
+    const auto blocks = PreparedStatements(db, "EXECUTE BLOCK");
     std::string read, write;
     for (const auto& text : blocks)
         (text.find("UPDATE ") != std::string::npos ? write : read) = text;
@@ -93,7 +96,19 @@ TEST(SqlBlocks, TheReadWithoutTheBarcodeIndexKeptInDocsIsTheOneThePressSends)
     shell.form->Produto.Open();
     EXPECT_FALSE(shell.form->Produto.FilterIndexed());
 
-    const auto blocks = PreparedBlocks(db);
+    const auto blocks = PreparedStatements(db, "EXECUTE BLOCK");
     ASSERT_EQ(blocks.size(), 1u);
     ExpectKept(blocks.front(), "packed-read-produto-without-index.sql");
+    // The description told the columns' types: no plain SELECT was prepared
+    // to learn them.
+    EXPECT_EQ(PreparedStatements(db, "SELECT").size(), 0u);
+}
+
+// The statement the window's table describes PRODUTO with as it opens: the
+// columns it binds, the filter on the placeholder.
+TEST(SqlBlocks, TheDescriptionKeptInDocsIsTheOneTheTableSends)
+{
+    const TColumnEquals filter{"CODIGOBARRA", Placeholder, std::nullopt};
+    ExpectKept(DescribeTableStatement("PRODUTO", {"CODIGO", "FILIAL", "CODIGOBARRA"}, filter).sql,
+               "describe-produto.sql");
 }

@@ -5,6 +5,8 @@
 #include "components/IBRangeQuery.h"
 #include "components/IBTable.h"
 #include "components/IBTransaction.h"
+#include "components/TableDescription.h"
+#include "client/FbHandle.h"
 #include "ProdutoComponents.h"
 #include "OtherTransaction.h"
 #include "ProdutoRows.h"
@@ -98,6 +100,62 @@ TEST_P(ProdutoTableOrder, RowsComeInPrimaryKeyOrderWithTheirOwnValues)
 }
 
 INSTANTIATE_TEST_SUITE_P(BufferChunks, ProdutoTableOrder, testing::Values(1u, 3u, 1000u));
+
+// The table's description declares each column as a prepared SELECT of it
+// describes it (the rows are laid out from either), whatever its type,
+// character set, collation, domain or computation; and the database key's
+// length. A column the table lacks is not declared.
+TEST(TableKey, DescriptionDeclaresEachColumnAsAPreparedSelectDoes)
+{
+    TTempDir dir;
+    TTestDatabase db = TTestDatabase::CreateEmbedded(dir / "types.fdb");
+    db.ExecuteScript("CREATE DOMAIN DBARRA AS VARCHAR(30) CHARACTER SET WIN1252;\n"
+                     "CREATE TABLE T (K INTEGER NOT NULL PRIMARY KEY, S SMALLINT, B BIGINT, N NUMERIC(9,2),"
+                     " V VARCHAR(13), VU VARCHAR(13) CHARACTER SET UTF8, VF VARCHAR(13) CHARACTER SET UNICODE_FSS,"
+                     " VI VARCHAR(20) CHARACTER SET ISO8859_1 COLLATE PT_BR,"
+                     " VC VARCHAR(20) CHARACTER SET UTF8 COLLATE UNICODE_CI_AI, VO VARCHAR(8) CHARACTER SET OCTETS,"
+                     " C CHAR(20), CU CHAR(5) CHARACTER SET UTF8, D DBARRA, X COMPUTED BY (V || 'x'),"
+                     " \"q\"\"u, o\" VARCHAR(3), BL BLOB SUB_TYPE TEXT CHARACTER SET UTF8, DT DATE);\nCOMMIT;\n");
+    const std::vector<std::string> names = {"K", "S", "B", "N", "V", "VU", "VF", "VI", "VC", "VO",
+                                            "C", "CU", "D", "X", "q\"u, o", "BL", "DT"};
+    TIBDatabase database(db.ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);
+    database.Open();
+    TIBTransaction transaction(database);
+    transaction.StartTransaction();
+    std::vector<std::string> asked = names;
+    asked.push_back("NOPE");
+    const TTableDescription described = DescribeTable(database, transaction, "T", asked, std::nullopt);
+    EXPECT_EQ(described.primaryKey, std::vector<std::string>{"K"});
+    EXPECT_FALSE(described.filterCount.has_value());
+    EXPECT_EQ(described.columns.size(), names.size());
+    EXPECT_EQ(described.columns.count("NOPE"), 0u);
+
+    std::string list;
+    for (const auto& name : names)
+        list += "\"" + [&] {
+            std::string quoted;
+            for (char c : name)
+                quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+            return quoted;
+        }() + "\", ";
+    const std::string sql = "SELECT " + list + "RDB$DB_KEY FROM T";
+    FbStatus status;
+    FbRef<Firebird::IStatement> statement(database.Handle()->prepare(&status, transaction.Handle(), 0, sql.c_str(),
+                                                                     CurrentSqlDialect, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    FbRef<Firebird::IMessageMetadata> prepared(statement->getOutputMetadata(&status));
+    for (unsigned i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const auto found = described.columns.find(names[i]);
+        ASSERT_NE(found, described.columns.end());
+        EXPECT_EQ(found->second.varyingText, (prepared->getType(&status, i) & ~1u) == SQL_VARYING);
+        EXPECT_EQ(found->second.length, prepared->getLength(&status, i));
+        // The prepare tells the collation too, in the byte above.
+        EXPECT_EQ(found->second.characterSet, prepared->getCharSet(&status, i) & 0xFFu);
+    }
+    EXPECT_EQ(described.keyLength, prepared->getLength(&status, static_cast<unsigned>(names.size())));
+    EXPECT_EQ(DescribeTable(database, transaction, "NO_SUCH_TABLE", {"K"}, std::nullopt).keyLength, 0u);
+    transaction.Commit();
+}
 
 // The primary key's columns come in the key's own order whatever their names
 // hold: blanks, commas, quotes, letters of more than one byte. The count of

@@ -170,10 +170,13 @@ void TIBTable::Open()
         std::vector<TTableRows::TColumn> columns;
         for (const TField* field : fields_)
             columns.push_back({field->FieldName(), ValueKindOf(*field), field->Size()});
-        const TTableDescription described = DescribeTable(database_, transaction_, tableName_, filter_);
+        std::vector<std::string> names;
+        for (const auto& column : columns)
+            names.push_back(column.name);
+        const TTableDescription described = DescribeTable(database_, transaction_, tableName_, names, filter_);
         filterCount_ = described.filterCount;
-        rows_ = std::make_unique<TTableRows>(database_, transaction_, tableName_, columns, described.primaryKey,
-                                             filter_, !filterCount_.has_value(), packedReads_);
+        rows_ = std::make_unique<TTableRows>(database_, transaction_, tableName_, columns, described, filter_,
+                                             !filterCount_.has_value(), packedReads_);
         layout_ = rows_->Layout();
         filterAlsoRead_ = rows_->FilterAlsoRead();
         cache_.emplace(layout_.RowSize(), bufferChunks_);

@@ -18,7 +18,11 @@ namespace
 // hold can split it; LIST joins them with commas in no set order.
 constexpr unsigned PositionDigits = 2;
 constexpr unsigned LengthDigits = 3;
-constexpr unsigned KeyColumnsBytes = 32765;
+// The longest lists: 16 key columns, 64 columns asked about, each name of
+// up to 63 characters of 4 bytes.
+constexpr unsigned KeyListCharacters = 1100;
+constexpr unsigned ColumnListCharacters = 4400;
+constexpr unsigned BytesPerCharacter = 4;
 
 unsigned DigitsAt(std::string_view text, std::size_t at, unsigned digits)
 {
@@ -47,44 +51,106 @@ std::vector<std::string> KeyColumnsFromList(std::string_view list)
         columns.push_back(std::move(name));
     return columns;
 }
+
+// Each column as its name's length and name, its type, length and
+// character set, in fixed widths.
+constexpr unsigned TypeDigits = 3;
+constexpr unsigned FieldLengthDigits = 5;
+constexpr unsigned CharacterSetDigits = 3;
+constexpr unsigned VaryingTextType = 37; // RDB$FIELD_TYPE of a VARCHAR
+
+std::map<std::string, TDeclaredColumn> DeclaredColumnsFromList(std::string_view list)
+{
+    std::map<std::string, TDeclaredColumn> columns;
+    std::size_t at = 0;
+    while (at < list.size()) {
+        const unsigned length = DigitsAt(list, at, LengthDigits);
+        at += LengthDigits;
+        if (at + length > list.size())
+            throw EIBError("the database described the table's columns in a form this program cannot read", 0);
+        std::string name(list.substr(at, length));
+        at += length;
+        TDeclaredColumn column;
+        column.varyingText = DigitsAt(list, at, TypeDigits) == VaryingTextType;
+        column.length = DigitsAt(list, at + TypeDigits, FieldLengthDigits);
+        column.characterSet = DigitsAt(list, at + TypeDigits + FieldLengthDigits, CharacterSetDigits);
+        at += TypeDigits + FieldLengthDigits + CharacterSetDigits + 1; // and the comma
+        columns.emplace(std::move(name), column);
+    }
+    return columns;
+}
+
+std::string Digits(const std::string& value, unsigned digits)
+{
+    const std::string width = std::to_string(digits);
+    return "LPAD(CAST(" + value + " AS VARCHAR(" + width + ")), " + width + ", '0')";
+}
+}
+
+TSqlStatement DescribeTableStatement(const std::string& tableName, const std::vector<std::string>& columns,
+                                     const std::optional<TColumnEquals>& filter)
+{
+    const std::string keyName = "TRIM(TRAILING FROM s.RDB$FIELD_NAME)";
+    const std::string columnName = "TRIM(TRAILING FROM rf.RDB$FIELD_NAME)";
+    TSqlStatement statement;
+    std::string& sql = statement.sql;
+    std::vector<std::string>& parameters = statement.parameters;
+    // The key's columns.
+    sql = "SELECT\n  CAST((SELECT LIST(" + Digits("s.RDB$FIELD_POSITION", PositionDigits) + "\n    || " +
+          Digits("OCTET_LENGTH(" + keyName + ")", LengthDigits) + "\n    || " + keyName + ", ',')\n"
+          "    FROM RDB$RELATION_CONSTRAINTS c JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME\n"
+          "    WHERE c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND c.RDB$RELATION_NAME = ?)\n"
+          "    AS VARCHAR(" + std::to_string(KeyListCharacters) + ") CHARACTER SET UTF8),\n";
+    parameters.push_back(tableName);
+    if (filter) {
+        // The count's subquery runs only where the index makes it a walk of
+        // that index. An expression index has no segments;
+        // RDB$INDEX_INACTIVE is NULL or 0 for an active one.
+        sql += "  CASE WHEN EXISTS (SELECT 1 FROM RDB$INDICES i\n"
+               "    JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME\n"
+               "    WHERE i.RDB$RELATION_NAME = ? AND s.RDB$FIELD_NAME = ? AND s.RDB$FIELD_POSITION = 0\n"
+               "    AND COALESCE(i.RDB$INDEX_INACTIVE, 0) = 0)\n"
+               "    THEN (SELECT COUNT(*) FROM " + QuoteIdentifier(tableName) + " WHERE " +
+               QuoteIdentifier(filter->column) + " = ?) END,\n";
+        parameters.insert(parameters.end(), {tableName, filter->column, filter->value});
+    } else {
+        sql += "  CAST(NULL AS INTEGER),\n";
+    }
+    // The columns' declared types, from the domains they are made of.
+    parameters.push_back(tableName);
+    std::string marks;
+    for (const auto& column : columns) {
+        marks += marks.empty() ? "?" : ", ?";
+        parameters.push_back(column);
+    }
+    sql += "  CAST((SELECT LIST(" + Digits("OCTET_LENGTH(" + columnName + ")", LengthDigits) + "\n    || " +
+           columnName + "\n    || " + Digits("f.RDB$FIELD_TYPE", TypeDigits) + "\n    || " +
+           Digits("f.RDB$FIELD_LENGTH", FieldLengthDigits) + "\n    || " +
+           Digits("COALESCE(f.RDB$CHARACTER_SET_ID, 0)", CharacterSetDigits) + ", ',')\n"
+           "    FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE\n"
+           "    WHERE rf.RDB$RELATION_NAME = ? AND rf.RDB$FIELD_NAME IN (" + (marks.empty() ? "NULL" : marks) + "))\n"
+           "    AS VARCHAR(" + std::to_string(ColumnListCharacters) + ") CHARACTER SET UTF8),\n"
+           "  (SELECT r.RDB$DBKEY_LENGTH FROM RDB$RELATIONS r WHERE r.RDB$RELATION_NAME = ?)\n"
+           "FROM RDB$DATABASE";
+    parameters.push_back(tableName);
+    return statement;
 }
 
 // One statement run without a prepare of its own, which over a network is
 // one round trip where a prepared query takes two.
 TTableDescription DescribeTable(TIBDatabase& database, TIBTransaction& transaction, const std::string& tableName,
-                                const std::optional<TColumnEquals>& filter)
+                                const std::vector<std::string>& columns, const std::optional<TColumnEquals>& filter)
 {
-    const std::string name = "TRIM(TRAILING FROM s.RDB$FIELD_NAME)";
-    std::string sql =
-        "SELECT CAST((SELECT LIST(LPAD(CAST(s.RDB$FIELD_POSITION AS VARCHAR(2)), 2, '0')"
-        " || LPAD(CAST(OCTET_LENGTH(" + name + ") AS VARCHAR(3)), 3, '0') || " + name + ", ',')"
-        " FROM RDB$RELATION_CONSTRAINTS c JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME"
-        " WHERE c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND c.RDB$RELATION_NAME = ?)"
-        " AS VARCHAR(8191) CHARACTER SET UTF8), ";
-    std::vector<std::string> parameters{tableName};
-    if (filter) {
-        // The count's subquery runs only where the index makes it a walk of
-        // that index. An expression index has no segments;
-        // RDB$INDEX_INACTIVE is NULL or 0 for an active one.
-        sql += "CASE WHEN EXISTS (SELECT 1 FROM RDB$INDICES i"
-               " JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME"
-               " WHERE i.RDB$RELATION_NAME = ? AND s.RDB$FIELD_NAME = ? AND s.RDB$FIELD_POSITION = 0"
-               " AND COALESCE(i.RDB$INDEX_INACTIVE, 0) = 0)"
-               " THEN (SELECT COUNT(*) FROM " + QuoteIdentifier(tableName) + " WHERE " +
-               QuoteIdentifier(filter->column) + " = ?) END";
-        parameters.insert(parameters.end(), {tableName, filter->column, filter->value});
-    } else {
-        sql += "CAST(NULL AS INTEGER)";
-    }
-    sql += " FROM RDB$DATABASE";
-
+    const auto [sql, parameters] = DescribeTableStatement(tableName, columns, filter);
     std::vector<unsigned> lengths;
     for (const auto& parameter : parameters)
         lengths.push_back(static_cast<unsigned>(parameter.size()));
     TFbMessage input(MessageMetadata(std::vector<TValueKind>(parameters.size(), TValueKind::Text), lengths));
     for (unsigned i = 0; i < parameters.size(); ++i)
         input.SetText(i, parameters[i]);
-    TFbMessage output(MessageMetadata({TValueKind::Text, TValueKind::Integer}, {KeyColumnsBytes, 0}));
+    TFbMessage output(MessageMetadata({TValueKind::Text, TValueKind::Integer, TValueKind::Text, TValueKind::Integer},
+                                      {KeyListCharacters * BytesPerCharacter, 0,
+                                       ColumnListCharacters * BytesPerCharacter, 0}));
     FbStatus status;
     database.Handle()->execute(&status, transaction.Handle(), 0, sql.c_str(), database.SQLDialect(),
                                input.Metadata(), input.Buffer(), output.Metadata(), output.Buffer());
@@ -94,5 +160,9 @@ TTableDescription DescribeTable(TIBDatabase& database, TIBTransaction& transacti
         description.primaryKey = KeyColumnsFromList(output.Text(0));
     if (!output.IsNull(1))
         description.filterCount = static_cast<std::uint64_t>(output.Integer(1));
+    if (!output.IsNull(2))
+        description.columns = DeclaredColumnsFromList(output.Text(2));
+    if (!output.IsNull(3))
+        description.keyLength = static_cast<unsigned>(output.Integer(3));
     return description;
 }

@@ -1,12 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 class TIBDatabase;
 class TIBTransaction;
+
+// A column as the catalogue declares it: what a prepared SELECT of it would
+// describe, told without preparing one.
+struct TDeclaredColumn
+{
+    bool varyingText = false;  // VARCHAR
+    unsigned length = 0;       // in bytes
+    unsigned characterSet = 0; // of a text
+};
 
 // What a table's open needs to know of the table from the database's
 // catalogue, asked in one request: over a network each request is a round
@@ -15,6 +25,10 @@ struct TTableDescription
 {
     // The primary key's columns in order; empty without a primary key.
     std::vector<std::string> primaryKey;
+    // The columns asked about that the table has, by name.
+    std::map<std::string, TDeclaredColumn> columns;
+    // The length of the table's database key; 0 when there is no such table.
+    unsigned keyLength = 0;
     // With a filter whose column leads an active index: how many rows it
     // keeps, counted through that index in the transaction given. None
     // otherwise, where counting would scan the table.
@@ -41,5 +55,16 @@ struct TColumnEquals
     std::optional<TSqlCondition> alsoWhenScanned;
 };
 
+// columns: the columns whose declared types are wanted.
 TTableDescription DescribeTable(TIBDatabase& database, TIBTransaction& transaction, const std::string& tableName,
-                                const std::optional<TColumnEquals>& filter);
+                                const std::vector<std::string>& columns, const std::optional<TColumnEquals>& filter);
+// A statement with a "?" for each parameter, and their values in order.
+struct TSqlStatement
+{
+    std::string sql;
+    std::vector<std::string> parameters;
+};
+
+// The statement DescribeTable runs; docs/sql holds it for PRODUTO.
+TSqlStatement DescribeTableStatement(const std::string& tableName, const std::vector<std::string>& columns,
+                                     const std::optional<TColumnEquals>& filter);

@@ -9,9 +9,10 @@
 #include <algorithm>
 
 TTableRows::TTableRows(TIBDatabase& database, TIBTransaction& transaction, const std::string& tableName,
-                       const std::vector<TColumn>& columns, const std::vector<std::string>& order,
+                       const std::vector<TColumn>& columns, const TTableDescription& described,
                        const std::optional<TColumnEquals>& filter, bool filterScanned, bool packedReads)
 {
+    const std::vector<std::string>& order = described.primaryKey;
     std::vector<std::string> names;
     std::vector<TValueKind> kinds;
     std::vector<unsigned> textLengths;
@@ -43,34 +44,48 @@ TTableRows::TTableRows(TIBDatabase& database, TIBTransaction& transaction, const
             where.parameters.push_back(filter->value);
         }
     }
+    const auto packedReaderFits = [&](bool packable) {
+        return packedReads && packable && layout_.KeyLength() > 0 &&
+               TPackedRowReader::CanRead(packedColumns_, layout_.KeyLength());
+    };
+    const auto readPacked = [&] {
+        packedReader_ = std::make_unique<TPackedRowReader>(*database.Handle(), *transaction.Handle(),
+                                                           database.SQLDialect(), tableName, packedColumns_, order,
+                                                           layout_.KeyLength(), where);
+    };
+
+    // The packed read needs no SELECT prepared where the description
+    // declares every column: over a network that is a round trip saved.
+    if (packedReads && described.keyLength > 0) {
+        std::vector<TDeclaredColumn> declared;
+        for (const auto& name : names) {
+            const auto found = described.columns.find(name);
+            if (found == described.columns.end())
+                break;
+            declared.push_back(found->second);
+        }
+        if (declared.size() == names.size() && packedReaderFits(LayOut(columns, declared, described.keyLength))) {
+            readPacked();
+            return;
+        }
+    }
+
     const std::string sql = "SELECT " + QuotedIdentifierList(names) + ", RDB$DB_KEY FROM " + QuoteIdentifier(tableName) +
                             (filter ? " WHERE " + where.sql : "") +
                             TPackedRowReader::OrderBy(where.sortedFirstBy, order);
     FbStatus status;
     select_.Reset(database.Handle()->prepare(&status, transaction.Handle(), 0, sql.c_str(), database.SQLDialect(),
                                              Firebird::IStatement::PREPARE_PREFETCH_METADATA));
-    FbRef<Firebird::IMessageMetadata> declared(select_->getOutputMetadata(&status));
-    fetched_ = std::make_unique<TFbMessage>(CoerceMetadata(*declared, kinds, textLengths));
-
+    FbRef<Firebird::IMessageMetadata> declaredOut(select_->getOutputMetadata(&status));
+    fetched_ = std::make_unique<TFbMessage>(CoerceMetadata(*declaredOut, kinds, textLengths));
     const auto keyItem = static_cast<unsigned>(columns.size());
-    std::vector<TRowLayout::Kind> slotKinds;
-    std::vector<unsigned> capacities;
-    bool packable = true;
-    for (unsigned i = 0; i < keyItem; ++i) {
-        const bool isInteger = kinds[i] == TValueKind::Integer;
-        slotKinds.push_back(isInteger ? TRowLayout::Kind::Integer : TRowLayout::Kind::Text);
-        capacities.push_back(isInteger ? 0 : fetched_->Length(i));
-        // The character set comes with the column's collation in the byte above.
-        utf8Texts_.push_back(IsUtf8CharacterSet(declared->getCharSet(&status, i) & 0xFFu));
-        packedColumns_.push_back({names[i], kinds[i], capacities[i]});
-        packable = packable && TPackedRowReader::CanReadColumn(*declared, i, kinds[i]);
-    }
-    layout_ = TRowLayout(fetched_->Length(keyItem), slotKinds, capacities);
-
-    if (packedReads && packable && layout_.KeyLength() > 0 && TPackedRowReader::CanRead(packedColumns_, layout_.KeyLength())) {
-        packedReader_ = std::make_unique<TPackedRowReader>(*database.Handle(), *transaction.Handle(),
-                                                           database.SQLDialect(), tableName, packedColumns_, order,
-                                                           layout_.KeyLength(), where);
+    // A text's character set comes with its collation in the byte above.
+    std::vector<TDeclaredColumn> declared;
+    for (unsigned i = 0; i < keyItem; ++i)
+        declared.push_back({(declaredOut->getType(&status, i) & ~1u) == SQL_VARYING, declaredOut->getLength(&status, i),
+                            declaredOut->getCharSet(&status, i) & 0xFFu});
+    if (packedReaderFits(LayOut(columns, declared, fetched_->Length(keyItem)))) {
+        readPacked();
         return;
     }
     std::unique_ptr<TFbMessage> input;
@@ -86,6 +101,30 @@ TTableRows::TTableRows(TIBDatabase& database, TIBTransaction& transaction, const
     }
     cursor_.Reset(select_->openCursor(&status, transaction.Handle(), input ? input->Metadata() : nullptr,
                                       input ? input->Buffer() : nullptr, fetched_->Metadata(), 0));
+}
+
+bool TTableRows::LayOut(const std::vector<TColumn>& columns, const std::vector<TDeclaredColumn>& declared,
+                        unsigned keyLength)
+{
+    std::vector<TRowLayout::Kind> slotKinds;
+    std::vector<unsigned> capacities;
+    utf8Texts_.clear();
+    packedColumns_.clear();
+    bool packable = true;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const bool isInteger = columns[i].kind == TValueKind::Integer;
+        slotKinds.push_back(isInteger ? TRowLayout::Kind::Integer : TRowLayout::Kind::Text);
+        // A text slot holds what the plain SELECT's message would: the
+        // declared length, or more where the caller asks.
+        capacities.push_back(isInteger ? 0 : std::max(declared[i].length, columns[i].minTextLength));
+        utf8Texts_.push_back(IsUtf8CharacterSet(declared[i].characterSet));
+        packedColumns_.push_back({columns[i].name, columns[i].kind, capacities.back()});
+        // An integer is read as INTEGER whatever its type; a fixed-length
+        // text (CHAR) comes through the plain SELECT.
+        packable = packable && (isInteger || declared[i].varyingText);
+    }
+    layout_ = TRowLayout(keyLength, slotKinds, capacities);
+    return packable;
 }
 
 TTableRows::~TTableRows()

@@ -19,8 +19,10 @@ class TPackedRowReader;
 // Where an open table's rows come from, in the order given: a packed read
 // (TPackedRowReader), many rows to a fetch, when the columns allow it, and
 // the plain SELECT otherwise. Both give the same rows, in the same order,
-// with the same failures. The SELECT is prepared as this is made, and the
-// columns it declares decide the layout of the rows stored.
+// with the same failures. The columns as the table's description declares
+// them decide the layout of the rows stored; the SELECT is prepared only
+// where they do not allow the packed read (or the description lacks one,
+// and the prepare then says why).
 //
 // It holds a statement and a cursor of the transaction and connection
 // given, and must be destroyed before either ends (the table sees to it).
@@ -34,8 +36,9 @@ public:
         unsigned minTextLength; // a text slot holds at least this many bytes
     };
 
+    // The rows come in the order of the described primary key.
     TTableRows(TIBDatabase& database, TIBTransaction& transaction, const std::string& tableName,
-               const std::vector<TColumn>& columns, const std::vector<std::string>& order,
+               const std::vector<TColumn>& columns, const TTableDescription& described,
                const std::optional<TColumnEquals>& filter, bool filterScanned, bool packedReads);
     ~TTableRows();
     TTableRows(const TTableRows&) = delete;
@@ -59,6 +62,11 @@ public:
     void Close();
 
 private:
+    // Lays the rows out for these columns as declared; whether the packed
+    // read can carry every one of them.
+    bool LayOut(const std::vector<TColumn>& columns, const std::vector<TDeclaredColumn>& declared,
+                unsigned keyLength);
+
     TRowLayout layout_;
     bool alsoRead_ = false;
     std::vector<bool> utf8Texts_;
