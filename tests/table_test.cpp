@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(BufferChunks, ProdutoTableOrder, testing::Values(1u, 3u
 // describes it (the rows are laid out from either), whatever its type,
 // character set, collation, domain or computation; and the database key's
 // length. A column the table lacks is not declared.
-TEST(TableKey, DescriptionDeclaresEachColumnAsAPreparedSelectDoes)
+TEST(TableDescription, DeclaresEachColumnAsAPreparedSelectDoes)
 {
     TTempDir dir;
     TTestDatabase db = TTestDatabase::CreateEmbedded(dir / "types.fdb");
@@ -160,7 +160,7 @@ TEST(TableKey, DescriptionDeclaresEachColumnAsAPreparedSelectDoes)
 // The primary key's columns come in the key's own order whatever their names
 // hold: blanks, commas, quotes, letters of more than one byte. The count of
 // an indexed filter comes with them.
-TEST(TableKey, ColumnsOfAnyNameComeInTheKeysOwnOrder)
+TEST(TableDescription, KeyColumnsOfAnyNameComeInTheKeysOwnOrder)
 {
     TTempDir dir;
     TTestDatabase db = TTestDatabase::CreateEmbedded(dir / "key.fdb");
