@@ -6,7 +6,6 @@
 #include "components/IBDatabase.h"
 #include "components/IBTransaction.h"
 
-#include <algorithm>
 #include <charconv>
 #include <map>
 #include <string_view>
@@ -24,13 +23,31 @@ constexpr unsigned KeyListCharacters = 1100;
 constexpr unsigned ColumnListCharacters = 4400;
 constexpr unsigned BytesPerCharacter = 4;
 
-unsigned DigitsAt(std::string_view text, std::size_t at, unsigned digits)
+[[noreturn]] void Unreadable()
+{
+    throw EIBError("the database described the table in a form this program cannot read", 0);
+}
+
+unsigned DigitsAt(std::string_view list, std::size_t at, unsigned digits)
 {
     unsigned value = 0;
-    const char* first = text.data() + at;
-    if (at + digits > text.size() || std::from_chars(first, first + digits, value).ptr != first + digits)
-        throw EIBError("the database described the primary key in a form this program cannot read", 0);
+    const char* first = list.data() + at;
+    if (at + digits > list.size() || std::from_chars(first, first + digits, value).ptr != first + digits)
+        Unreadable();
     return value;
+}
+
+// A name told as its length in bytes and its bytes, from at, which moves
+// past it.
+std::string NameAt(std::string_view list, std::size_t& at)
+{
+    const unsigned length = DigitsAt(list, at, LengthDigits);
+    at += LengthDigits;
+    if (at + length > list.size())
+        Unreadable();
+    std::string name(list.substr(at, length));
+    at += length;
+    return name;
 }
 
 std::vector<std::string> KeyColumnsFromList(std::string_view list)
@@ -39,12 +56,9 @@ std::vector<std::string> KeyColumnsFromList(std::string_view list)
     std::size_t at = 0;
     while (at < list.size()) {
         const unsigned position = DigitsAt(list, at, PositionDigits);
-        const unsigned length = DigitsAt(list, at + PositionDigits, LengthDigits);
-        at += PositionDigits + LengthDigits;
-        if (at + length > list.size())
-            throw EIBError("the database described the primary key in a form this program cannot read", 0);
-        byPosition.emplace(position, std::string(list.substr(at, length)));
-        at += length + 1; // and the comma
+        at += PositionDigits;
+        byPosition.emplace(position, NameAt(list, at));
+        at += 1; // the comma
     }
     std::vector<std::string> columns;
     for (auto& [position, name] : byPosition)
@@ -52,8 +66,8 @@ std::vector<std::string> KeyColumnsFromList(std::string_view list)
     return columns;
 }
 
-// Each column as its name's length and name, its type, length and
-// character set, in fixed widths.
+// Each column as its name (as above), its type, length and character set,
+// in fixed widths.
 constexpr unsigned TypeDigits = 3;
 constexpr unsigned FieldLengthDigits = 5;
 constexpr unsigned CharacterSetDigits = 3;
@@ -64,12 +78,7 @@ std::map<std::string, TDeclaredColumn> DeclaredColumnsFromList(std::string_view 
     std::map<std::string, TDeclaredColumn> columns;
     std::size_t at = 0;
     while (at < list.size()) {
-        const unsigned length = DigitsAt(list, at, LengthDigits);
-        at += LengthDigits;
-        if (at + length > list.size())
-            throw EIBError("the database described the table's columns in a form this program cannot read", 0);
-        std::string name(list.substr(at, length));
-        at += length;
+        std::string name = NameAt(list, at);
         TDeclaredColumn column;
         column.varyingText = DigitsAt(list, at, TypeDigits) == VaryingTextType;
         column.length = DigitsAt(list, at + TypeDigits, FieldLengthDigits);
