@@ -137,9 +137,10 @@ std::string EachRowSql(const std::vector<TRowGroupUpdate::TColumn>& columns, uns
                                              {"UNPACK_ROW", unpack},
                                              {"BODY", body}});
 }
+}
 
-std::string GroupBlockSql(const std::string& tableName, const std::vector<TRowGroupUpdate::TColumn>& columns,
-                          unsigned keyLength, const std::optional<TRowGroupUpdate::TGuard>& guard)
+std::string TRowGroupUpdate::BlockSql(const std::string& tableName, const std::vector<TColumn>& columns,
+                                      unsigned keyLength, const std::optional<TGuard>& guard)
 {
     const std::string table = QuoteIdentifier(tableName);
     std::vector<std::string> parameters, declareValues, resetPrevious, assignments;
@@ -188,13 +189,6 @@ std::string GroupBlockSql(const std::string& tableName, const std::vector<TRowGr
                                                 {"FIND_HELD_ROW", findHeldRow},
                                                 {"WRITE_ROWS", EachRowSql(columns, keyLength, updateRow)}});
 }
-}
-
-std::string TRowGroupUpdate::BlockSql(const std::string& tableName, const std::vector<TColumn>& columns,
-                                      unsigned keyLength, const std::optional<TGuard>& guard)
-{
-    return GroupBlockSql(tableName, columns, keyLength, guard);
-}
 
 TRowGroupUpdate::TRowGroupUpdate(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction,
                                  unsigned short dialect, const std::string& tableName, std::vector<TColumn> columns,
@@ -210,7 +204,7 @@ TRowGroupUpdate::TRowGroupUpdate(Firebird::IAttachment& attachment, Firebird::IT
     if (guard && guard->column >= columns_.size())
         throw EComponentMisuse("TRowGroupUpdate", "a guard names a column the group writes");
 
-    const std::string sql = GroupBlockSql(tableName, columns_, keyLength_, guard);
+    const std::string sql = BlockSql(tableName, columns_, keyLength_, guard);
     FbStatus status;
     statement_.Reset(attachment.prepare(&status, &transaction, 0, sql.c_str(), dialect,
                                         Firebird::IStatement::PREPARE_PREFETCH_METADATA));
