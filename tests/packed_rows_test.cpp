@@ -85,8 +85,10 @@ const std::vector<TReadCase> ReadCases{
     {"FixedLengthText", "X CHAR(5), I INTEGER", {{"X", true, 5}, {"I", false, 0}},
      InsertT(1, "'ab', 4") + InsertT(2, "NULL, NULL")},
     // Values that share many leading bytes with the row before (more than
-    // a count byte holds), a value that begins the one before, an empty
-    // one, and values that share only the first byte of a character.
+    // a count holds), a value that begins the one before, an empty one,
+    // values that share only the first byte of a character, and values
+    // whose bytes after the shared ones number 14, 13 and 15 (about the
+    // most the count's byte tells without a length of its own).
     {"SharedLeadingBytes",
      "X VARCHAR(200) CHARACTER SET UTF8",
      {{"X", true, 200}},
@@ -94,7 +96,9 @@ const std::vector<TReadCase> ReadCases{
          InsertT(2, "_UTF8 '" + Repeated("\xC3\xA9", 149) + "\xC3\xA7'") +
          InsertT(3, "_UTF8 '" + Repeated("\xC3\xA9", 150) + "'") + InsertT(4, "_UTF8 '" + Repeated("\xC3\xA9", 100) + "'") +
          InsertT(5, "''") + InsertT(6, "_UTF8 '\xC3\xA7" "a'") + InsertT(7, "_UTF8 '\xC3\xA9'") + InsertT(8, "NULL") +
-         InsertT(9, "_UTF8 '\xC3\xA9" "a'")},
+         InsertT(9, "_UTF8 '\xC3\xA9" "a'") + InsertT(10, "'" + Repeated("x", 14) + "'") +
+         InsertT(11, "'" + Repeated("x", 14) + Repeated("y", 13) + "'") +
+         InsertT(12, "'" + Repeated("x", 15) + Repeated("z", 14) + "'")},
     // Inserted backwards, more rows than one returned row packs.
     {"RowsOverManyReturnedRows",
      "I INTEGER, X VARCHAR(13)",

@@ -71,8 +71,12 @@ std::string PackValueSql(const std::string& expression, unsigned maxValueBytes)
 
 namespace
 {
-// A count that fits the one byte it travels in.
-constexpr std::size_t MaxShared = 255;
+// The leading bytes a row's key or value may share with the one before, and
+// the trailing bytes its key may, each told in a half of a byte.
+constexpr std::size_t MaxShared = 15;
+// The low half of a value's byte when the value's length follows as a
+// marker: its bytes sent do not fit in the half.
+constexpr unsigned LongValue = 15;
 
 std::size_t SharedPrefix(std::string_view a, std::string_view b, std::size_t limit)
 {
@@ -95,9 +99,9 @@ TDeltaWriter::TDeltaWriter(unsigned keyLength, std::vector<unsigned> maxValueByt
 
 unsigned TDeltaWriter::MaxRowBytes() const
 {
-    unsigned bytes = 2 + keyLength_;
+    unsigned bytes = 1 + keyLength_;
     for (unsigned maxBytes : maxValueBytes_)
-        bytes += MaxPackedBytes(maxBytes) + 1;
+        bytes += 1 + MaxPackedBytes(maxBytes);
     return bytes;
 }
 
@@ -117,8 +121,7 @@ void TDeltaWriter::AppendKey(std::string& packed, std::string_view key)
                key[key.size() - 1 - trailing] == previousKey_[key.size() - 1 - trailing])
             ++trailing;
     }
-    packed += static_cast<char>(leading);
-    packed += static_cast<char>(trailing);
+    packed += static_cast<char>(leading << 4 | trailing);
     packed.append(key.substr(leading, key.size() - leading - trailing));
     previousKey_.assign(key);
 }
@@ -127,14 +130,18 @@ void TDeltaWriter::AppendValue(std::string& packed, unsigned column, std::option
 {
     std::string& previous = previousValues_[column];
     if (!value) {
-        AppendMarker(packed, std::nullopt, maxValueBytes_[column]);
+        packed += '\0';
         previous.clear();
         return;
     }
     const std::size_t shared = SharedPrefix(previous, *value, MaxShared);
     const std::string_view rest = value->substr(shared);
-    AppendMarker(packed, rest.size(), maxValueBytes_[column]);
-    packed += static_cast<char>(shared);
+    if (rest.size() + 1 < LongValue) {
+        packed += static_cast<char>(shared << 4 | (rest.size() + 1));
+    } else {
+        packed += static_cast<char>(shared << 4 | LongValue);
+        AppendMarker(packed, rest.size(), maxValueBytes_[column]);
+    }
     packed.append(rest);
     previous.assign(*value);
 }
@@ -146,33 +153,40 @@ std::string UnpackDeltaKeySql(const std::string& packed, const std::string& at, 
     const std::string length = std::to_string(keyLength);
     const std::string sent = length + " - " + leading + " - " + trailing;
     return indent + leading + " = " + ByteAt(packed, at, "") + ";\n" +
-           indent + trailing + " = " + ByteAt(packed, at, " + 1") + ";\n" +
+           indent + trailing + " = BIN_AND(" + leading + ", 15);\n" +
+           indent + leading + " = BIN_SHR(" + leading + ", 4);\n" +
            indent + key + " = SUBSTRING(" + key + " FROM 1 FOR " + leading + ") || SUBSTRING(" + packed + " FROM " +
-           at + " + 2 FOR " + sent + ") || SUBSTRING(" + key + " FROM " + length + " - " + trailing + " + 1);\n" +
-           indent + at + " = " + at + " + 2 + " + sent + ";\n";
+           at + " + 1 FOR " + sent + ") || SUBSTRING(" + key + " FROM " + length + " - " + trailing + " + 1);\n" +
+           indent + at + " = " + at + " + 1 + " + sent + ";\n";
 }
 
 std::string UnpackDeltaValueSql(const std::string& packed, const std::string& at, const std::string& marker,
-                                const std::string& previous, const std::string& variable, unsigned maxValueBytes,
-                                const std::string& indent)
+                                const std::string& shared, const std::string& previous, const std::string& variable,
+                                unsigned maxValueBytes, const std::string& indent)
 {
     const unsigned markerBytes = MarkerBytes(maxValueBytes);
     const std::string readMarker =
         markerBytes == 1 ? ByteAt(packed, at, "") : ByteAt(packed, at, "") + " * 256 + " + ByteAt(packed, at, " + 1");
-    const std::string skip = std::to_string(markerBytes);
-    return indent + marker + " = " + readMarker + ";\n" +
+    return indent + marker + " = " + ByteAt(packed, at, "") + ";\n" +
+           indent + at + " = " + at + " + 1;\n" +
            indent + "IF (" + marker + " = 0) THEN\n" +
            indent + "BEGIN\n" +
            indent + "  " + variable + " = NULL;\n" +
            indent + "  " + previous + " = '';\n" +
-           indent + "  " + at + " = " + at + " + " + skip + ";\n" +
            indent + "END\n" +
            indent + "ELSE\n" +
            indent + "BEGIN\n" +
-           indent + "  " + previous + " = SUBSTRING(" + previous + " FROM 1 FOR " + ByteAt(packed, at, " + " + skip) +
-           ") || SUBSTRING(" + packed + " FROM " + at + " + " + skip + " + 1 FOR " + marker + " - 1);\n" +
+           indent + "  " + shared + " = BIN_SHR(" + marker + ", 4);\n" +
+           indent + "  " + marker + " = BIN_AND(" + marker + ", 15);\n" +
+           indent + "  IF (" + marker + " = " + std::to_string(LongValue) + ") THEN\n" +
+           indent + "  BEGIN\n" +
+           indent + "    " + marker + " = " + readMarker + ";\n" +
+           indent + "    " + at + " = " + at + " + " + std::to_string(markerBytes) + ";\n" +
+           indent + "  END\n" +
+           indent + "  " + previous + " = SUBSTRING(" + previous + " FROM 1 FOR " + shared + ") || SUBSTRING(" +
+           packed + " FROM " + at + " FOR " + marker + " - 1);\n" +
            indent + "  " + variable + " = " + previous + ";\n" +
-           indent + "  " + at + " = " + at + " + " + skip + " + " + marker + ";\n" +
+           indent + "  " + at + " = " + at + " + " + marker + " - 1;\n" +
            indent + "END\n";
 }
 }

@@ -67,15 +67,18 @@ std::string PackValueSql(const std::string& expression, unsigned maxValueBytes);
 // The shorter form write groups send, where each row is told by how it
 // differs from the row before it in the same group (consecutive rows in key
 // order mostly share their database key's leading and trailing bytes, and
-// their barcodes all but the last few digits):
-// - the key: a byte saying how many of its leading bytes are the previous
-//   key's, a byte saying how many of its trailing bytes are, then the bytes
-//   between them;
-// - each value: the marker as above, counting only the bytes sent; for a
-//   value that is not NULL, a byte saying how many of its leading bytes are
-//   the previous value's of that column (NULL counting as empty), then the
-//   rest of its bytes.
-// The first row of a group is told whole: it shares nothing.
+// their barcodes all but the last few digits). Counts of shared bytes stop
+// at 15, so each takes half of a byte:
+// - the key: a byte whose high half says how many of its leading bytes are
+//   the previous key's and whose low half how many of its trailing bytes
+//   are, then the bytes between them;
+// - each value: 0 for NULL; otherwise a byte whose high half says how many
+//   of its leading bytes are the previous value's of that column (NULL
+//   counting as empty) and whose low half is the count of the rest of its
+//   bytes plus one, or 15 when that does not fit below 15 and a marker as
+//   above (the rest's byte count plus one) follows; then the rest's bytes.
+// The first row of a group is told whole: it shares nothing. A barcode that
+// follows another takes a byte and its last few digits, a key two bytes or so.
 class TDeltaWriter
 {
 public:
@@ -105,8 +108,8 @@ std::string UnpackDeltaKeySql(const std::string& packed, const std::string& at, 
 // SQL: statements that read a value told as above into variable, through
 // previous, a VARCHAR(maxValueBytes) CHARACTER SET NONE variable holding
 // the previous value's bytes ('' for a group's first row), which they
-// update; marker is an INTEGER variable they may use.
+// update; marker and shared are INTEGER variables they may use.
 std::string UnpackDeltaValueSql(const std::string& packed, const std::string& at, const std::string& marker,
-                                const std::string& previous, const std::string& variable, unsigned maxValueBytes,
-                                const std::string& indent);
+                                const std::string& shared, const std::string& previous, const std::string& variable,
+                                unsigned maxValueBytes, const std::string& indent);
 }

@@ -54,6 +54,7 @@ AS
   DECLARE PART_ INTEGER = 0;
   DECLARE AT_ INTEGER;
   DECLARE MARKER_ INTEGER;
+  DECLARE SHARED_ INTEGER;
   DECLARE ROW_ INTEGER = 0;
   DECLARE LEADING_ INTEGER;
   DECLARE TRAILING_ INTEGER;
@@ -128,7 +129,7 @@ std::string EachRowSql(const std::vector<TRowGroupUpdate::TColumn>& columns, uns
     std::string unpack = PackedRows::UnpackDeltaKeySql("ROWS_", "AT_", "KEY_", "LEADING_", "TRAILING_", keyLength, "");
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const std::string n = std::to_string(c);
-        unpack += PackedRows::UnpackDeltaValueSql("ROWS_", "AT_", "MARKER_", "PREVIOUS" + n + "_", "VALUE" + n + "_",
+        unpack += PackedRows::UnpackDeltaValueSql("ROWS_", "AT_", "MARKER_", "SHARED_", "PREVIOUS" + n + "_", "VALUE" + n + "_",
                                                   PackedRows::MaxValueBytes(columns[c]), "");
     }
     unpack.pop_back(); // the slot's line ends it

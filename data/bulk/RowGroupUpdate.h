@@ -21,8 +21,8 @@
 // differs from the one before, in two parameters, so the statement text
 // never depends on the data, and a group holds as many rows as their bytes
 // let fit in one message on every server from 2.5 on: barcodes of products
-// that follow one another in key order take about 7 bytes a row, so some
-// 8,000 of them, in any character set.
+// that follow one another in key order take about 4.5 bytes a row, so some
+// 13,000 of them, in any character set.
 // (Firebird 4's IBatch does the same natively; this works on 2.5 and 3.0.)
 //
 // What the database sees is what one UPDATE per row gives: each row's update
