@@ -30,9 +30,9 @@ const QSize OuterSize(544, 375);
 constexpr unsigned ProdutoBufferChunks = 1000;
 // Changed rows are written up to this many in one round trip, which over a
 // network costs what one row's would. What a group's packed parameters hold
-// decides first: some 8,000 barcodes of products that follow one another,
+// decides first: some 13,000 barcodes of products that follow one another,
 // fewer of scattered ones.
-constexpr unsigned ProdutoWriteGroupRows = 10000;
+constexpr unsigned ProdutoWriteGroupRows = 20000;
 // The barcode field's characters: an EAN-13.
 constexpr unsigned BarcodeCharacters = 13;
 

@@ -57,13 +57,13 @@ TEST(RemoteBarcodePass, WritesSeveralFullGroupsAndAShortLastOneOverTheServer)
     auto db = TTestDatabase::CreateOnServer(dir / "groups.fdb");
     db.LoadFixture("produto.sql");
     db.LoadFixture("produto_write_guard.sql");
-    // 25,000 products, every eleventh already with a barcode: more changed
+    // 50,000 products, every eleventh already with a barcode: more changed
     // rows than two of the window's groups hold.
     db.ExecuteScript("SET TERM ^;\n"
                      "EXECUTE BLOCK AS\n"
                      "  DECLARE i INTEGER = 0;\n"
                      "BEGIN\n"
-                     "  WHILE (i < 25000) DO\n"
+                     "  WHILE (i < 50000) DO\n"
                      "  BEGIN\n"
                      "    INSERT INTO PRODUTO (CODIGO, FILIAL, CODIGOBARRA)\n"
                      "      VALUES (:i, 1, IIF(MOD(:i, 11) = 5, CAST('pronto' AS VARCHAR(13)), '0000000000000'));\n"
@@ -78,9 +78,9 @@ TEST(RemoteBarcodePass, WritesSeveralFullGroupsAndAShortLastOneOverTheServer)
     shell.PressOk();
     ExpectOnlyBox(shell, TBoxKind::Message, "Acabou");
     const auto rows = CommittedBarcodes(db);
-    ASSERT_EQ(rows.size(), 25000u);
+    ASSERT_EQ(rows.size(), 50000u);
     long replaced = 0;
-    for (int codigo = 0; codigo < 25000; ++codigo) {
+    for (int codigo = 0; codigo < 50000; ++codigo) {
         const std::optional<std::string> expected = codigo % 11 == 5 ? "pronto" : ExpectedBarcode(codigo);
         ASSERT_EQ(rows[codigo][2], expected) << "CODIGO " << codigo;
         replaced += codigo % 11 == 5 ? 0 : 1;
