@@ -30,7 +30,7 @@ void TWriteQueue::SetDeltaRows(bool deltaRows)
 
 bool TWriteQueue::Full()
 {
-    return !Empty() && (rows_.size() >= sizer_.Rows() || !GroupFor(changedFields_).HasRoomForRow());
+    return !Empty() && (Count() >= sizer_.Rows() || !GroupFor(changedFields_).HasRoomForRow());
 }
 
 bool TWriteQueue::MustWriteBefore(std::uint64_t changedFields)
@@ -40,7 +40,7 @@ bool TWriteQueue::MustWriteBefore(std::uint64_t changedFields)
 
 void TWriteQueue::Add(std::size_t index, std::span<const std::byte> row, std::uint64_t changedFields)
 {
-    if (changedFields == 0 || MustWriteBefore(changedFields))
+    if (changedFields == 0 || MustWriteBefore(changedFields) || row.size() != layout_.RowSize())
         throw EComponentMisuse("TWriteQueue::Add", "the row does not join the queued rows");
     TRowGroupUpdate& group = GroupFor(changedFields);
     const auto addValue = [&](unsigned field) {
@@ -56,7 +56,8 @@ void TWriteQueue::Add(std::size_t index, std::span<const std::byte> row, std::ui
         if (changedFields & (std::uint64_t(1) << field))
             addValue(field);
     }
-    rows_.push_back({index, {row.begin(), row.end()}});
+    queuedIndexes_.push_back(index);
+    queuedRows_.insert(queuedRows_.end(), row.begin(), row.end());
     changedFields_ = changedFields;
 }
 
@@ -70,15 +71,22 @@ TWriteQueue::TWritten TWriteQueue::Write()
         sizer_.Written(outcome.written, std::chrono::steady_clock::now() - sent);
 
     for (std::size_t i = 0; i < outcome.written; ++i)
-        std::ranges::copy(rows_[i].row, cache_.Row(rows_[i].index));
+        std::ranges::copy(QueuedRow(i), cache_.Row(queuedIndexes_[i]));
     TWritten written{.rows = outcome.written, .stopped = std::nullopt};
     if (outcome.refusal || outcome.held) {
-        TQueuedRow& stopped = rows_[outcome.written];
-        written.stopped = TStop{stopped.index, std::move(stopped.row), changedFields_, std::move(outcome.refusal)};
+        const std::span<std::byte> stopped = QueuedRow(outcome.written);
+        written.stopped = TStop{queuedIndexes_[outcome.written], {stopped.begin(), stopped.end()}, changedFields_,
+                                std::move(outcome.refusal)};
     }
-    rows_.clear();
+    queuedIndexes_.clear();
+    queuedRows_.clear();
     changedFields_ = 0;
     return written;
+}
+
+std::span<std::byte> TWriteQueue::QueuedRow(std::size_t n)
+{
+    return std::span(queuedRows_).subspan(n * layout_.RowSize(), layout_.RowSize());
 }
 
 // One prepared group per set of changed fields: a pass that changes the same

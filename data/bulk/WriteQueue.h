@@ -69,8 +69,8 @@ public:
     // REQUIRES: Empty().
     void SetDeltaRows(bool deltaRows);
 
-    bool Empty() const { return rows_.empty(); }
-    std::size_t Count() const { return rows_.size(); }
+    bool Empty() const { return queuedIndexes_.empty(); }
+    std::size_t Count() const { return queuedIndexes_.size(); }
     // Whether the queued rows must be written before they take any other:
     // the sizer's count is reached or the group has no room left.
     bool Full();
@@ -101,11 +101,12 @@ private:
     bool deltaRows_ = true;
     std::map<std::uint64_t, std::unique_ptr<TRowGroupUpdate>> groups_;
 
-    struct TQueuedRow
-    {
-        std::size_t index;
-        std::vector<std::byte> row;
-    };
-    std::vector<TQueuedRow> rows_;
+    std::span<std::byte> QueuedRow(std::size_t n);
+
+    // The n-th queued row's place in the cache, and its bytes at n times the
+    // layout's row size: one buffer for all, reused group after group, so a
+    // changed row costs no allocation of its own.
+    std::vector<std::size_t> queuedIndexes_;
+    std::vector<std::byte> queuedRows_;
     std::uint64_t changedFields_ = 0; // of every queued row
 };
