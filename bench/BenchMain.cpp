@@ -56,7 +56,8 @@ constexpr const char* Usage =
     "      (-noindex: embedded, the index on CODIGOBARRA inactive)\n"
     "FORMS: our press with the plainest forms, to measure what each mechanism buys:\n"
     "      reads (the plain SELECT, not packed reads), rows (write groups with each row whole),\n"
-    "      lookups (the write guard looks each row up, without probing the group's range first)\n";
+    "      lookups (the write guard looks each row up, without probing the group's range first),\n"
+    "      groups (write groups not kept within half the engine's page cache next to it)\n";
 
 // The index on CODIGOBARRA a user's database may lack; the -noindex
 // measurements work on a copy where it is inactive.

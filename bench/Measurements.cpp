@@ -124,8 +124,10 @@ TPlainForms PlainFormsFromList(const std::string& list)
             plain.rows = true;
         else if (form == "lookups")
             plain.lookups = true;
+        else if (form == "groups")
+            plain.groups = true;
         else if (!form.empty())
-            throw std::runtime_error("no plain form " + form + " (reads, rows, lookups)");
+            throw std::runtime_error("no plain form " + form + " (reads, rows, lookups, groups)");
         at = comma + 1;
     }
     return plain;
@@ -135,7 +137,7 @@ std::string PlainFormsList(const TPlainForms& plain)
 {
     std::string list;
     for (const auto& [chosen, name] : {std::pair{plain.reads, "reads"}, std::pair{plain.rows, "rows"},
-                                       std::pair{plain.lookups, "lookups"}})
+                                       std::pair{plain.lookups, "lookups"}, std::pair{plain.groups, "groups"}})
         if (chosen)
             list += (list.empty() ? "" : ",") + std::string(name);
     return list;
@@ -151,6 +153,7 @@ TFigures MeasureWindowPass(const std::string& connectionName, const std::string&
     form.Produto.SetPackedReads(!plain.reads);
     form.Produto.SetDeltaRows(!plain.rows);
     form.Produto.SetGuardRangeProbe(!plain.lookups);
+    form.Produto.SetGroupsWithinPageCache(!plain.groups);
     const double baseline = ResidentBytes();
 
     TStillCounts stillCounts(form.Produto);

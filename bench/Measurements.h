@@ -15,13 +15,15 @@ TFigures MeasureReference(const std::string& connectionName, TReferenceWalk walk
 // The plainest forms of the table's reading and writing, to measure what
 // each mechanism buys: "reads" (the plain SELECT instead of packed reads),
 // "rows" (write groups with every row told whole), "lookups" (the write
-// guard looking each row up, without probing the group's range first).
-// Empty: none.
+// guard looking each row up, without probing the group's range first),
+// "groups" (write groups as large as the engine's pace allows next to the
+// engine too, not kept within half its page cache). Empty: none.
 struct TPlainForms
 {
     bool reads = false;
     bool rows = false;
     bool lookups = false;
+    bool groups = false;
 };
 TPlainForms PlainFormsFromList(const std::string& list);
 std::string PlainFormsList(const TPlainForms& plain);

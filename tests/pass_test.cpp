@@ -385,6 +385,38 @@ TEST_F(BarcodePass, LongTableIsWalkedToTheEnd)
     EXPECT_EQ(UpdatesTried(db), replaced);
 }
 
+TEST_F(BarcodePass, NextToTheEngineAGroupSpansAtMostHalfItsPageCache)
+{
+    // With a cache of 2,400 pages a group takes at most 1,200 rows: 6,000
+    // placeholders go in six groups (1,000 first, then 1,200 at most), where
+    // groups that double while the engine keeps up would take three.
+    db.SetPageBuffers(2400);
+    db.ExecuteScript("SET TERM ^;\n"
+                     "EXECUTE BLOCK AS\n"
+                     "  DECLARE i INTEGER = 0;\n"
+                     "BEGIN\n"
+                     "  WHILE (i < 6000) DO\n"
+                     "  BEGIN\n"
+                     "    INSERT INTO PRODUTO (CODIGO, FILIAL, CODIGOBARRA) VALUES (:i, 1, '0000000000000');\n"
+                     "    i = i + 1;\n"
+                     "  END\n"
+                     "END^\n"
+                     "SET TERM ;^\n");
+    TIBDatabase probe(db.ConnectionName(), LoginParamsFromEnvironment());
+    probe.Open();
+    EXPECT_EQ(probe.PageCache().pages, 2400u);
+    probe.Close();
+
+    shell.PressOk();
+    ExpectOnlyBox(shell, TBoxKind::Message, "Acabou");
+    EXPECT_GE(shell.form->Produto.GroupsWritten(), 6u);
+    const auto rows = CommittedBarcodes(db);
+    ASSERT_EQ(rows.size(), 6000u);
+    for (int codigo = 0; codigo < 6000; ++codigo)
+        ASSERT_EQ(rows[codigo][2], ExpectedBarcode(codigo)) << "CODIGO " << codigo;
+    EXPECT_EQ(UpdatesTried(db), 6000);
+}
+
 // --- Writes refused by the database -------------------------------------------
 
 class BarcodePassRefusedWrite : public BarcodePass

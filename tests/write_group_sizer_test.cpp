@@ -12,6 +12,7 @@
 
 namespace
 {
+using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 struct TGroup
@@ -65,5 +66,51 @@ TEST_P(WriteGroupSizer, TakesWhatTheEngineWritesInHalfASecond)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WriteGroupSizer, testing::ValuesIn(SizerCases),
+                         [](const auto& info) { return info.param.name; });
+
+// The page cache the connection reports, and how fast it answered, may cap
+// the groups: a sizer told of each cache in turn, then given full groups
+// the engine writes at once, settles at these rows.
+struct TPageCacheCase
+{
+    std::string name;
+    unsigned mostRows;
+    std::vector<TPageCache> caches;
+    unsigned settledRows;
+};
+
+const std::vector<TPageCacheCase> PageCacheCases{
+    {"NearbyHalfTheCachesPagesInRows", 20000, {{4096, microseconds(80)}}, 2048},
+    {"NearbyACacheOfTwoFirstGroupsCapsAtTheFirst", 20000, {{2000, microseconds(0)}}, 1000},
+    {"NearbyACacheTooSmallForTwoFirstGroupsSetsNoCap", 20000, {{1998, microseconds(0)}}, 20000},
+    {"NearbyJustWithinAMillisecond", 20000, {{4096, microseconds(999)}}, 2048},
+    {"FartherAwayNoCap", 20000, {{4096, microseconds(1000)}}, 20000},
+    {"ACapAboveTheSettingIsTheSetting", 3000, {{100000, microseconds(0)}}, 3000},
+    {"AnUnknownCacheSetsNoCap", 20000, {{0, microseconds(0)}}, 20000},
+    {"TheLastConnectionDecides", 20000, {{4096, microseconds(10)}, {4096, milliseconds(20)}}, 20000},
+    {"TheLastConnectionDecidesTheOtherWay", 20000, {{4096, milliseconds(20)}, {4096, microseconds(10)}}, 2048},
+};
+
+void PrintTo(const TPageCacheCase& pageCacheCase, std::ostream* out)
+{
+    *out << pageCacheCase.name;
+}
+
+class WriteGroupSizerCache : public testing::TestWithParam<TPageCacheCase>
+{
+};
+
+TEST_P(WriteGroupSizerCache, NextToTheEngineAGroupStaysWithinHalfItsPageCache)
+{
+    const TPageCacheCase& pageCacheCase = GetParam();
+    TWriteGroupSizer sizer(pageCacheCase.mostRows);
+    for (const TPageCache& cache : pageCacheCase.caches)
+        sizer.FitPageCache(cache);
+    for (int group = 0; group < 8; ++group)
+        sizer.Written(sizer.Rows(), milliseconds(1));
+    EXPECT_EQ(sizer.Rows(), pageCacheCase.settledRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteGroupSizerCache, testing::ValuesIn(PageCacheCases),
                          [](const auto& info) { return info.param.name; });
 }

@@ -3,8 +3,20 @@
 #include <algorithm>
 
 TWriteGroupSizer::TWriteGroupSizer(unsigned mostRows)
-    : mostRows_(std::max(mostRows, 1u)), rows_(std::min(FirstRows, mostRows_))
+    : mostRows_(std::max(mostRows, 1u)), rows_(std::min(FirstRows, mostRows_)), cacheRows_(mostRows_)
 {
+}
+
+unsigned TWriteGroupSizer::Rows() const
+{
+    return std::min(rows_, cacheRows_);
+}
+
+void TWriteGroupSizer::FitPageCache(const TPageCache& cache)
+{
+    const unsigned rows = cache.pages / 2;
+    const bool near = cache.answeredIn < NearRoundTrip;
+    cacheRows_ = near && rows >= FirstRows ? std::min(rows, mostRows_) : mostRows_;
 }
 
 void TWriteGroupSizer::Written(std::size_t rows, std::chrono::steady_clock::duration elapsed)
@@ -17,7 +29,7 @@ void TWriteGroupSizer::Written(std::size_t rows, std::chrono::steady_clock::dura
     // growing at most twofold a group; a group that was not full (the end of
     // the table, a commit, its bytes) says nothing about a larger one.
     double next = static_cast<double>(rows) * target / seconds;
-    if (rows < rows_)
+    if (rows < Rows())
         next = std::min(next, static_cast<double>(rows_));
     next = std::min(next, 2.0 * rows_);
     rows_ = static_cast<unsigned>(std::clamp(next, 1.0, static_cast<double>(mostRows_)));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/PageCache.h"
+
 #include <chrono>
 #include <cstddef>
 
@@ -11,19 +13,35 @@
 // as many rows as the engine writes in half a second: it grows while groups
 // come back sooner, and shrinks at once when one takes longer, say on a
 // table whose triggers do much work, or on a busy server.
+//
+// Where the connection answers within a millisecond (the engine in the
+// process, a server on the same machine or a near one), a group also spans
+// no more than half the engine's page cache: the pages its rows lie on, read
+// as the rows were, are then still in the cache when the group changes them. A
+// larger group has them read again, one by one, on every group. Each row
+// lies on one page, so half the cache's pages in rows keeps a group within
+// it however densely the rows lie. The cap costs more groups, a round trip
+// each (some 270 more on a first press of 300,000 rows): over a longer link
+// they cost more than the reads they save, and the cap does not apply.
 class TWriteGroupSizer
 {
 public:
     static constexpr std::chrono::milliseconds Target{500};
     static constexpr unsigned FirstRows = 1000;
+    static constexpr std::chrono::microseconds NearRoundTrip{1000};
 
     explicit TWriteGroupSizer(unsigned mostRows);
 
-    unsigned Rows() const { return rows_; }
+    unsigned Rows() const;
+    // The page cache of the database the next groups go to, as the
+    // attachment told it. A cache too small to hold a group of FirstRows
+    // rows sets no cap: its pages are read again at any useful size.
+    void FitPageCache(const TPageCache& cache);
     // A group of this many rows was written in this time.
     void Written(std::size_t rows, std::chrono::steady_clock::duration elapsed);
 
 private:
     unsigned mostRows_;
     unsigned rows_;
+    unsigned cacheRows_;
 };

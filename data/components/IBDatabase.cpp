@@ -119,6 +119,7 @@ void TIBDatabase::Open()
     std::lock_guard lock(cancelGuard_);
     attempt_.reset();
     attachment_ = std::move(attachment);
+    pageCache_.reset();
 }
 
 void TIBDatabase::Close()
@@ -223,6 +224,13 @@ Firebird::IAttachment* TIBDatabase::Handle() const
     if (!attachment_)
         throw EComponentMisuse("TIBDatabase", "Database not open");
     return attachment_.get();
+}
+
+const TPageCache& TIBDatabase::PageCache()
+{
+    if (!pageCache_)
+        pageCache_ = AskPageCache(*Handle());
+    return *pageCache_;
 }
 
 void TIBDatabase::AddTransaction(TIBTransaction& transaction)

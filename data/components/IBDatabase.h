@@ -1,10 +1,12 @@
 #pragma once
 
 #include "client/FbRef.h"
+#include "client/PageCache.h"
 
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,9 @@ public:
     // The client's attachment, owned here: valid until the connection closes
     // or is dropped. Raises EComponentMisuse when it is not open.
     Firebird::IAttachment* Handle() const;
+    // The engine's page cache for the open connection's database: asked the
+    // first time (one request), then kept for as long as the connection.
+    const TPageCache& PageCache();
 
     // From any thread, while another thread works on the connection: an
     // attach under way is abandoned (Open raises EIBError::Cancelled() and
@@ -87,6 +92,7 @@ private:
     std::vector<std::string> params_;
     unsigned short sqlDialect_;
     FbRef<Firebird::IAttachment> attachment_;
+    std::optional<TPageCache> pageCache_;
     std::vector<TIBTransaction*> transactions_;
     // Guards attachment_ and attempt_ against CancelOperation; the owning
     // thread reads them without it, as only it changes them.

@@ -175,6 +175,12 @@ void TIBTable::Open()
             names.push_back(column.name);
         const TTableDescription described = DescribeTable(database_, transaction_, tableName_, names, filter_);
         filterCount_ = described.filterCount;
+        // The cap only matters when more rows than a first group may change.
+        if (!groupsWithinPageCache_)
+            groupSizer_.FitPageCache({});
+        else if (writeGroupRows_ > TWriteGroupSizer::FirstRows &&
+                 (!filterCount_ || *filterCount_ > TWriteGroupSizer::FirstRows))
+            groupSizer_.FitPageCache(database_.PageCache());
         rows_ = std::make_unique<TTableRows>(database_, transaction_, tableName_, columns, described, filter_,
                                              !filterCount_.has_value(), packedReads_);
         layout_ = rows_->Layout();

@@ -99,6 +99,10 @@ public:
     // And the write guard's plainest form: each row looked up, without the
     // probe of the new values' range first (see TRowGroupUpdate).
     void SetGuardRangeProbe(bool probe);
+    // And write groups sized by the engine's pace alone, as large as over
+    // a long link, where the connection answers within a millisecond too
+    // (from the next Open on; see TWriteGroupSizer).
+    void SetGroupsWithinPageCache(bool within) { groupsWithinPageCache_ = within; }
     TState State() const { return state_; }
     bool Active() const { return state_ != TState::Inactive; }
 
@@ -207,6 +211,7 @@ private:
     std::optional<TWriteGuard> writeGuard_;
     bool packedReads_ = true;
     bool deltaRows_ = true;
+    bool groupsWithinPageCache_ = true;
     bool guardRangeProbe_ = true;
     // Set when the component behind the reference above was destroyed first.
     bool transactionGone_ = false;

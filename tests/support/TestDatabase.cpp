@@ -12,7 +12,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
+#include <utility>
 
 namespace
 {
@@ -112,6 +114,27 @@ std::filesystem::path Template(const std::string& fixture, const std::function<v
     return file;
 }
 
+enum class TConnect { Create, Attach };
+
+// Creates or attaches with the login from the environment and these
+// settings of the parameter block, then detaches.
+void ConnectOnce(const std::string& connectionName, TConnect how,
+                 std::initializer_list<std::pair<unsigned char, int>> settings)
+{
+    FbStatus status;
+    auto dpb = ConnectionParameterBlock(LoginParamsFromEnvironment(), CurrentSqlDialect);
+    for (const auto& [tag, value] : settings)
+        dpb->insertInt(&status, tag, value);
+    FbRef<IProvider> provider(FbClient::Master().getDispatcher());
+    const auto length = dpb->getBufferLength(&status);
+    const auto* bytes = dpb->getBuffer(&status);
+    FbRef<IAttachment> attachment(how == TConnect::Create
+                                      ? provider->createDatabase(&status, connectionName.c_str(), length, bytes)
+                                      : provider->attachDatabase(&status, connectionName.c_str(), length, bytes));
+    attachment->detach(&status);
+    attachment.Forget();
+}
+
 std::string ReadBlob(IAttachment& attachment, ITransaction& transaction, std::string_view id)
 {
     FbStatus status;
@@ -157,15 +180,7 @@ TTestDatabase TTestDatabase::CreateOnServer(const std::filesystem::path& file)
 
 TTestDatabase TTestDatabase::Create(const std::string& connectionName)
 {
-    FbStatus status;
-    auto dpb = ConnectionParameterBlock(LoginParamsFromEnvironment(), CurrentSqlDialect);
-    dpb->insertInt(&status, isc_dpb_page_size, PageSize);
-    dpb->insertInt(&status, isc_dpb_set_page_buffers, PageBuffers);
-    FbRef<IProvider> provider(FbClient::Master().getDispatcher());
-    FbRef<IAttachment> attachment(provider->createDatabase(&status, connectionName.c_str(),
-                                                           dpb->getBufferLength(&status), dpb->getBuffer(&status)));
-    attachment->detach(&status);
-    attachment.Forget();
+    ConnectOnce(connectionName, TConnect::Create, {{isc_dpb_page_size, PageSize}, {isc_dpb_set_page_buffers, PageBuffers}});
     return TTestDatabase(connectionName);
 }
 
@@ -225,6 +240,12 @@ void TTestDatabase::ExecuteScript(const std::string& script) const
                                     nullptr, nullptr);
     }
     session.Commit();
+}
+
+void TTestDatabase::SetPageBuffers(int pages) const
+{
+    templateCopy_.clear();
+    ConnectOnce(connectionName_, TConnect::Attach, {{isc_dpb_set_page_buffers, pages}});
 }
 
 void TTestDatabase::LoadFixture(const std::string& fileName) const

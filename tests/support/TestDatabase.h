@@ -61,6 +61,8 @@ public:
     std::vector<TRow> Query(const std::string& sql) const;
     // The single value of a one-row, one-column query.
     std::optional<std::string> Scalar(const std::string& sql) const;
+    // The page cache the engine gives the database, kept in its header.
+    void SetPageBuffers(int pages) const;
 
 private:
     explicit TTestDatabase(std::string connectionName) : connectionName_(std::move(connectionName)) {}
