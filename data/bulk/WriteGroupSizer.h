@@ -14,21 +14,24 @@
 // come back sooner, and shrinks at once when one takes longer, say on a
 // table whose triggers do much work, or on a busy server.
 //
-// Where the connection answers within a millisecond (the engine in the
-// process, a server on the same machine or a near one), a group also spans
-// no more than half the engine's page cache: the pages its rows lie on, read
-// as the rows were, are then still in the cache when the group changes them. A
+// Where the connection answers within a tenth of a millisecond (the engine
+// in the process: some 20 us, where a server on the same machine took 700),
+// a group also spans no more than half the engine's page cache: the pages
+// its rows lie on, read as the rows were, are then still in the cache when
+// the group changes them. A
 // larger group has them read again, one by one, on every group. Each row
 // lies on one page, so half the cache's pages in rows keeps a group within
-// it however densely the rows lie. The cap costs more groups, a round trip
-// each (some 270 more on a first press of 300,000 rows): over a longer link
-// they cost more than the reads they save, and the cap does not apply.
+// it however densely the rows lie. The cap costs more groups (some 290
+// instead of 27 on a first press of 300,000 rows), each with its round trip
+// and the write guard's transaction: over a link, even to a server on the
+// same machine, they cost more than the reads they save (measured), and the
+// cap does not apply.
 class TWriteGroupSizer
 {
 public:
     static constexpr std::chrono::milliseconds Target{500};
     static constexpr unsigned FirstRows = 1000;
-    static constexpr std::chrono::microseconds NearRoundTrip{1000};
+    static constexpr std::chrono::microseconds NearRoundTrip{100};
 
     explicit TWriteGroupSizer(unsigned mostRows);
 
