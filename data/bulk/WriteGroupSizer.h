@@ -15,17 +15,16 @@
 // table whose triggers do much work, or on a busy server.
 //
 // Where the connection answers within a tenth of a millisecond (the engine
-// in the process: some 20 us, where a server on the same machine took 700),
-// a group also spans no more than half the engine's page cache: the pages
-// its rows lie on, read as the rows were, are then still in the cache when
-// the group changes them. A
-// larger group has them read again, one by one, on every group. Each row
-// lies on one page, so half the cache's pages in rows keeps a group within
-// it however densely the rows lie. The cap costs more groups (some 290
-// instead of 27 on a first press of 300,000 rows), each with its round trip
-// and the write guard's transaction: over a link, even to a server on the
-// same machine, they cost more than the reads they save (measured), and the
-// cap does not apply.
+// in the process: some 20 microseconds, where a server on the same machine
+// took 700), a group also spans no more than half the engine's page cache:
+// the pages its rows lie on, read as the rows were, are then still in the
+// cache when the group changes them. A larger group has them read again,
+// one by one, on every group. Each row lies on one page, so half the cache's
+// pages in rows keeps a group within it however densely the rows lie. The
+// cap costs more groups (some 290 instead of 27 on a first press of 300,000
+// rows), each with its round trip and the write guard's transaction: over a
+// link, even to a server on the same machine, they cost more than the reads
+// they save (measured), and the cap does not apply.
 class TWriteGroupSizer
 {
 public:
@@ -37,8 +36,9 @@ public:
 
     unsigned Rows() const;
     // The page cache of the database the next groups go to, as the
-    // attachment told it. A cache too small to hold a group of FirstRows
-    // rows sets no cap: its pages are read again at any useful size.
+    // attachment told it, and how fast it told. An answer slower than
+    // NearRoundTrip, or a cache of fewer than twice FirstRows pages (its
+    // pages are read again at any useful size), sets no cap.
     void FitPageCache(const TPageCache& cache);
     // A group of this many rows was written in this time.
     void Written(std::size_t rows, std::chrono::steady_clock::duration elapsed);

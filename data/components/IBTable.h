@@ -99,9 +99,9 @@ public:
     // And the write guard's plainest form: each row looked up, without the
     // probe of the new values' range first (see TRowGroupUpdate).
     void SetGuardRangeProbe(bool probe);
-    // And write groups sized by the engine's pace alone, as large as over
-    // a long link, where the connection answers within a millisecond too
-    // (from the next Open on; see TWriteGroupSizer).
+    // And write groups sized by the engine's pace alone, with the engine
+    // in the process too, not kept within half its page cache (from the
+    // next Open on; see TWriteGroupSizer).
     void SetGroupsWithinPageCache(bool within) { groupsWithinPageCache_ = within; }
     TState State() const { return state_; }
     bool Active() const { return state_ != TState::Inactive; }
