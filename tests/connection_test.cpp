@@ -298,4 +298,27 @@ TEST(ClientLibrary, TheFirstCandidateThatServesIsUsed)
         FbClient::LoadMasterFrom({(dir / "missing.so").string(), "libanl.so.1", "libfbclient.so.2"});
     EXPECT_EQ(master, &FbClient::Master());
 }
+
+// Which names reach the database through a server, as the client library
+// reads them, so the program never asks such a database about its page
+// cache (a round trip) for what only the engine in the process uses.
+TEST(DatabaseName, NamesAServerAsTheClientLibraryReadsIt)
+{
+    const std::vector<std::pair<std::string, bool>> names{
+        {"/dados/loja.fdb", false},
+        {"loja", false},
+        {"C:\\dados\\loja.fdb", false},
+        {"c:/dados/loja.fdb", false},
+        {"servidor:/dados/loja.fdb", true},
+        {"servidor:C:\\dados\\loja.fdb", true},
+        {"servidor/3051:loja", true},
+        {"127.0.0.1:loja", true},
+        {"[::1]:loja", true},
+        {"\\\\servidor\\dados\\loja.fdb", true},
+        {"inet://servidor/dados/loja.fdb", true},
+        {"xnet://loja", true},
+    };
+    for (const auto& [name, server] : names)
+        EXPECT_EQ(NamesAServer(name), server) << name;
+}
 }

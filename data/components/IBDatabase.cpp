@@ -226,6 +226,16 @@ Firebird::IAttachment* TIBDatabase::Handle() const
     return attachment_.get();
 }
 
+bool NamesAServer(const std::string& databaseName)
+{
+    // A protocol's prefix, a network share's two backslashes, an IPv6 host.
+    if (databaseName.find("://") != std::string::npos || databaseName.starts_with("\\\\") ||
+        databaseName.starts_with('['))
+        return true;
+    const std::size_t colon = databaseName.find(':');
+    return colon != std::string::npos && colon > 1;
+}
+
 const TPageCache& TIBDatabase::PageCache()
 {
     if (!pageCache_)

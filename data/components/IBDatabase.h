@@ -117,6 +117,12 @@ std::vector<std::byte> ConnectionParameterBytes(const std::vector<std::string>& 
 // work should leave without it (see LeaveProcess).
 bool AbandonedAttachesPending();
 
+// Whether the client library reaches a database of this name through a
+// server ("host:path", "host/port:path", "[IPv6]:path", "\\host\path",
+// "inet://..." and the other protocols' forms), never the engine in the
+// process. A drive letter ("C:\dados\loja.fdb") names no host.
+bool NamesAServer(const std::string& databaseName);
+
 // The connection parameters from the environment: user_name from ISC_USER
 // (default SYSDBA) and password from ISC_PASSWORD, left out when unset.
 std::vector<std::string> LoginParamsFromEnvironment();

@@ -175,12 +175,17 @@ void TIBTable::Open()
             names.push_back(column.name);
         const TTableDescription described = DescribeTable(database_, transaction_, tableName_, names, filter_);
         filterCount_ = described.filterCount;
-        // The cap only matters when more rows than a first group may change.
-        if (!groupsWithinPageCache_)
-            groupSizer_.FitPageCache({});
-        else if (writeGroupRows_ > TWriteGroupSizer::FirstRows &&
-                 (!filterCount_ || *filterCount_ > TWriteGroupSizer::FirstRows))
-            groupSizer_.FitPageCache(database_.PageCache());
+        // Groups kept within the engine's page cache find their rows' pages
+        // still there only where the read hands rows over as it fetches them,
+        // walking the filter's index (counted); a scan's sort has fetched
+        // every row before the first comes. The cap only matters when more
+        // rows than a first group may change, and only for the engine in the
+        // process: a database reached through a server is not asked, which
+        // would cost a round trip.
+        const bool mayCap = groupsWithinPageCache_ && writeGroupRows_ > TWriteGroupSizer::FirstRows &&
+                            filterCount_ && *filterCount_ > TWriteGroupSizer::FirstRows &&
+                            !NamesAServer(database_.DatabaseName());
+        groupSizer_.FitPageCache(mayCap ? database_.PageCache() : TPageCache{});
         rows_ = std::make_unique<TTableRows>(database_, transaction_, tableName_, columns, described, filter_,
                                              !filterCount_.has_value(), packedReads_);
         layout_ = rows_->Layout();
