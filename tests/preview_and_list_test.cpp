@@ -234,6 +234,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // Product 2's barcode is held: its row is kept back, and
                     // the fifth product's update, the fourth tried, is refused.
                     TListRefusal{"AfterAHeldRow", PlaceholderProducts(1, 8, 1) + BarcodeHolders({2}), 4},
+                    // Product 6's barcode is held, later in the same group
+                    // as product 2, whose update is refused: the refusal
+                    // stops the press, and only product 1 was written.
+                    TListRefusal{"BeforeAHeldRow", PlaceholderProducts(1, 8, 1) + BarcodeHolders({6}), 2},
                     TListRefusal{"TheFirst", PlaceholderProducts(1, 3, 1) + PlaceholderProducts(1, 3, 2), 1}),
     [](const testing::TestParamInfo<TListRefusal>& info) { return std::string(info.param.name); });
 

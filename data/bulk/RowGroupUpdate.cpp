@@ -309,22 +309,23 @@ TRowGroupUpdate::TOutcome TRowGroupUpdate::Execute(Firebird::ITransaction& trans
             throw EIBError("row group: the update block gave no answer", 0);
         const std::int32_t refusedRow = output_->Integer(0);
         const std::int32_t heldRow = output_->Integer(1);
-        if (heldRow >= 0) {
-            CloseQuietly(cursor);
-            return {.written = static_cast<std::size_t>(heldRow), .held = true};
-        }
+        // The block may answer with both numbers: the first walk found a
+        // held row, and the writing walk was refused before reaching it. The
+        // refusal then stops the group, and the held row was never reached.
         if (refusedRow < 0) {
             CloseQuietly(cursor);
-            return {.written = rows};
+            if (heldRow < 0)
+                return {.written = rows};
+            return {.written = static_cast<std::size_t>(heldRow), .stop = THeld{}};
         }
         outcome.written = static_cast<std::size_t>(refusedRow);
         // The refused row's own error comes with the next fetch.
         cursor->fetchNext(&status, output_->Buffer());
-        outcome.refusal = EIBError("row group: a refused row raised no error", 0);
+        outcome.stop = EIBError("row group: a refused row raised no error", 0);
     } catch (const EIBError& error) {
         // Before a row number came back, the whole group is undone: nothing
         // of it was written.
-        outcome.refusal = WithoutBlockFrames(error);
+        outcome.stop = WithoutBlockFrames(error);
     }
     return outcome;
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 // Writes a group of changed rows of one table in one round trip: a prepared
@@ -61,13 +62,21 @@ public:
         bool rangeProbe = true;
     };
 
+    // Why a group's write stopped before its end: the database refused the
+    // row, or the guard found its value held. One or the other: the writing
+    // walk never passes a held row, so a row refused before it is what
+    // stops the group.
+    struct THeld
+    {
+    };
+    using TStop = std::variant<EIBError, THeld>;
+
     // How a group's write ended: how many rows, from the first, were
-    // written, and why the row after them was not.
+    // written, and, when not all, why the row after them was not.
     struct TOutcome
     {
         std::size_t written = 0;
-        std::optional<EIBError> refusal{}; // the database refused it
-        bool held = false;               // the guard found its value held
+        std::optional<TStop> stop{};
     };
 
     // The block that writes a group; docs/sql holds it for PRODUTO.

@@ -67,16 +67,16 @@ TWriteQueue::TWritten TWriteQueue::Write()
         return {};
     const auto sent = std::chrono::steady_clock::now();
     TRowGroupUpdate::TOutcome outcome = GroupFor(changedFields_).Execute(transaction_);
-    if (!outcome.refusal && !outcome.held)
+    if (!outcome.stop)
         sizer_.Written(outcome.written, std::chrono::steady_clock::now() - sent);
 
     for (std::size_t i = 0; i < outcome.written; ++i)
         std::ranges::copy(QueuedRow(i), cache_.Row(queuedIndexes_[i]));
     TWritten written{.rows = outcome.written, .stopped = std::nullopt};
-    if (outcome.refusal || outcome.held) {
+    if (outcome.stop) {
         const std::span<std::byte> stopped = QueuedRow(outcome.written);
         written.stopped = TStop{queuedIndexes_[outcome.written], {stopped.begin(), stopped.end()}, changedFields_,
-                                std::move(outcome.refusal)};
+                                std::move(*outcome.stop)};
     }
     queuedIndexes_.clear();
     queuedRows_.clear();

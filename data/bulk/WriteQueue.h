@@ -40,14 +40,14 @@ public:
         bool rangeProbe = true; // see TRowGroupUpdate::TGuard
     };
 
-    // The queued row a write stopped at: refused by the database, or with
-    // no refusal, its guarded value held by another row.
+    // The queued row a write stopped at, and why: refused by the database,
+    // or its guarded value held by another row (see TRowGroupUpdate::TStop).
     struct TStop
     {
         std::size_t index; // its place in the cache
         std::vector<std::byte> row;
         std::uint64_t changedFields;
-        std::optional<EIBError> refusal;
+        TRowGroupUpdate::TStop reason;
     };
 
     struct TWritten

@@ -10,6 +10,7 @@
 #include "bulk/WriteQueue.h"
 
 #include <algorithm>
+#include <variant>
 #include <utility>
 
 namespace
@@ -308,8 +309,8 @@ void TIBTable::WritePendingRows()
         return;
     TWriteQueue::TStop& stopped = *written.stopped;
     ReturnToRefusedRow(stopped.index, std::move(stopped.row), stopped.changedFields);
-    if (stopped.refusal)
-        throw *stopped.refusal;
+    if (const auto* refusal = std::get_if<EIBError>(&stopped.reason))
+        throw *refusal;
     throw EValueHeld(fields_[writeGuard_->guarded]->FieldName());
 }
 
