@@ -101,7 +101,7 @@ std::string TBarcodeList::Csv(std::span<const TGivenBarcode> rows)
 {
     std::string csv(Header);
     for (const TGivenBarcode& row : rows)
-        csv += std::to_string(row.codigo) + ';' + std::to_string(row.filial) + ';' + row.barcode + '\n';
+        csv += std::to_string(row.codigo) + ';' + FilialText(row) + ';' + row.barcode + '\n';
     return csv;
 }
 

@@ -37,7 +37,7 @@ constexpr unsigned ProdutoWriteGroupRows = 20000;
 constexpr unsigned BarcodeCharacters = 13;
 
 // A generated barcode: this prefix, the code with the mask, a check digit.
-const TTakenBarcodes::TBarcodeShape GeneratedBarcodeShape{.prefix = "7", .codeDigits = 11};
+const TGeneratedBarcodeShape GeneratedBarcodeShape{.prefix = "7", .codeDigits = 11};
 
 // The code with the mask "00000000000": at least eleven digits, zero-padded
 // on the left, a "-" in front of a negative value.
@@ -87,8 +87,6 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
     // tests each one byte for byte (a CHAR column's padded placeholder is
     // equal for the database and is left alone).
     Produto.SetFilter(ProdutoCODIGOBARRA, PlaceholderBarcode);
-    TTakenBarcodes::AskTableForHolders(Produto, ProdutoCODIGOBARRA, ProdutoCODIGO, GeneratedBarcode,
-                                       GeneratedBarcodeShape);
     connect(Button1, &QPushButton::clicked, this, [this] { application_.HandleEvent([this] { Button1Click(Button1); }); });
 }
 
@@ -144,9 +142,12 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         }
 
         // A product with a negative code keeps its placeholder: its stem would
-        // not be a barcode. So does one whose barcode another product already
-        // holds: both would answer the scanner. The user is told of both.
+        // not be a barcode. So does one without a code (a table whose key
+        // leaves CODIGO free), which no barcode stands for, and one whose
+        // barcode another product already holds: it would answer the scanner.
+        // The user is told of each.
         std::uint64_t negativeCodes = 0;
+        std::uint64_t nullCodes = 0;
         std::uint64_t takenBarcodeRows = 0;
         takenBarcodeCodes_.clear();
         std::unordered_set<std::int32_t> listedCodes;
@@ -160,13 +161,12 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         rowsWalked_ = 0;
         Produto.Open();
         // Where an index leads with the barcode, the table counted the rows
-        // to walk through it, and holders are looked up through it; without
-        // one, counting would be a second scan of the table, and the holders
-        // come first in the table's own.
+        // to walk through it; without one, counting would be another scan of
+        // the table.
         if (const auto rows = Produto.FilterCount())
             rowsToWalk_ = static_cast<std::int64_t>(*rows);
-        TTakenBarcodes takenBarcodes(IBDatabase1, IBTransaction1, GeneratedBarcode, Produto, ProdutoCODIGOBARRA,
-                                     ProdutoCODIGO, !preview_);
+        const TTakenBarcodes takenBarcodes(IBDatabase1, IBTransaction1, Produto, ProdutoCODIGOBARRA, ProdutoCODIGO,
+                                           GeneratedBarcodeShape, PlaceholderBarcode, !preview_);
         // The rows after one held back are walked again: counted once.
         std::size_t furthestRow = 0;
         Produto.First();
@@ -175,18 +175,24 @@ void TForm1::Button1Click(QObject* /*Sender*/)
             std::string barcode;
             switch (DecideRow(takenBarcodes, barcode)) {
             case TRowAction::Leave:
-                takenBarcodes.RowLeft(ProdutoCODIGO.AsInteger(), ProdutoCODIGOBARRA.AsString());
                 break;
             case TRowAction::KeepNegative:
                 if (Produto.RecNo() > furthestRow)
                     ++negativeCodes;
+                break;
+            case TRowAction::KeepWithoutCode:
+                if (Produto.RecNo() > furthestRow)
+                    ++nullCodes;
                 break;
             case TRowAction::KeepTaken:
                 keepsPlaceholderAsTaken(ProdutoCODIGO.AsInteger());
                 break;
             case TRowAction::Give:
                 if (keepGiven_)
-                    givenBarcodes_.push_back({ProdutoCODIGO.AsInteger(), ProdutoFILIAL.AsInteger(), barcode});
+                    givenBarcodes_.push_back({ProdutoCODIGO.AsInteger(),
+                                              ProdutoFILIAL.IsNull() ? std::nullopt
+                                                                     : std::optional(ProdutoFILIAL.AsInteger()),
+                                              barcode});
                 if (!preview_) {
                     Produto.Edit();
                     ProdutoCODIGOBARRA.SetAsString(barcode);
@@ -201,6 +207,8 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         GivenCommitted();
 
         std::string message = negativeCodes == 0 ? DoneText() : DoneWithNegativeCodesText(negativeCodes);
+        if (nullCodes != 0)
+            message += "\n" + WithoutCodeLine(nullCodes);
         if (takenBarcodeRows != 0)
             message += "\n" + TakenBarcodesLine(takenBarcodeRows, takenBarcodeCodes_);
         if (preview_)
@@ -224,15 +232,19 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         application_.Terminate();
 }
 
-TForm1::TRowAction TForm1::DecideRow(TTakenBarcodes& takenBarcodes, std::string& barcode)
+TForm1::TRowAction TForm1::DecideRow(const TTakenBarcodes& takenBarcodes, std::string& barcode)
 {
     if (ProdutoCODIGOBARRA.AsString() != PlaceholderBarcode)
         return TRowAction::Leave;
+    if (ProdutoCODIGO.IsNull())
+        return TRowAction::KeepWithoutCode;
     const std::int32_t code = ProdutoCODIGO.AsInteger();
     if (code < 0)
         return TRowAction::KeepNegative;
+    if (takenBarcodes.HeldByAnotherProduct(code))
+        return TRowAction::KeepTaken;
     barcode = GeneratedBarcode(code);
-    return takenBarcodes.HeldByAnotherProduct(barcode) ? TRowAction::KeepTaken : TRowAction::Give;
+    return TRowAction::Give;
 }
 
 void TForm1::MakePreview(std::function<void(std::span<const TGivenBarcode>)> showRows)

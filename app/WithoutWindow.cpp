@@ -51,7 +51,7 @@ bool PrintPreviewRows(std::span<const TGivenBarcode> rows)
 {
     std::string lines;
     for (const TGivenBarcode& row : rows)
-        lines += std::to_string(row.codigo) + ' ' + std::to_string(row.filial) + ' ' + row.barcode + '\n';
+        lines += std::to_string(row.codigo) + ' ' + FilialText(row) + ' ' + row.barcode + '\n';
     return lines.empty() || WriteTerminalText(stdout, lines);
 }
 

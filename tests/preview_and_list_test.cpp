@@ -50,7 +50,7 @@ std::string GivenAsLines(const std::vector<TRow>& rows, char separator)
 {
     std::string lines;
     for (const TRow& row : rows)
-        lines += row[0].value_or("?") + separator + row[1].value_or("?") + separator + row[2].value_or("?") + '\n';
+        lines += row[0].value_or("?") + separator + row[1].value_or("") + separator + row[2].value_or("?") + '\n';
     return lines;
 }
 
@@ -99,7 +99,14 @@ struct TPreviewCatalogue
     bool barcodeIndexed;
     std::string rows;       // INSERT statements
     std::size_t givenRows;  // how many a press gives a barcode
+    std::string table = {}; // CREATE TABLE PRODUTO, when not the usual one
+    std::string pressOut = {}; // the press's standard output (UTF-8), where the case pins it
 };
+
+void PrintTo(const TPreviewCatalogue& catalogue, std::ostream* out)
+{
+    *out << catalogue.name;
+}
 
 std::string PlaceholderProducts(int first, int last, int filial)
 {
@@ -141,6 +148,46 @@ const std::string TakenCodesCatalogue = InsertProduto(1, 1, Placeholder) + Inser
 // of them with barcodes others hold, spread through the walk.
 const std::string ManyWithTakenCodesCatalogue = PlaceholderProducts(1, 300, 1) + EvenPlaceholderProducts(1, 300, 2) + BarcodeHolders({7, 150, 151, 299});
 
+// Tables on which "another product holds this barcode" has edges: the
+// database's equality, not the bytes, decides it, and a NULL or a code
+// wider than 32 bits is another product's.
+const std::string FoldingCollationTable =
+    "CREATE TABLE PRODUTO (CODIGO INTEGER NOT NULL, FILIAL INTEGER NOT NULL, "
+    "CODIGOBARRA VARCHAR(13) CHARACTER SET UTF8 COLLATE UNICODE_CI_AI, PRIMARY KEY (CODIGO, FILIAL));\nCOMMIT;\n";
+const std::string SingleByteCollationTable =
+    "CREATE TABLE PRODUTO (CODIGO INTEGER NOT NULL, FILIAL INTEGER NOT NULL, "
+    "CODIGOBARRA VARCHAR(13) CHARACTER SET ISO8859_1 COLLATE PT_BR, PRIMARY KEY (CODIGO, FILIAL));\nCOMMIT;\n";
+const std::string WithoutKeyTable =
+    "CREATE TABLE PRODUTO (CODIGO INTEGER, FILIAL INTEGER, CODIGOBARRA VARCHAR(13));\nCOMMIT;\n";
+const std::string WideCodeTable =
+    "CREATE TABLE PRODUTO (CODIGO BIGINT NOT NULL, FILIAL INTEGER NOT NULL, CODIGOBARRA VARCHAR(13), "
+    "PRIMARY KEY (CODIGO, FILIAL));\nCOMMIT;\n";
+
+// Product 91 holds 1100's barcode with a fullwidth 7 (UTF-8 EF BC 97), which
+// UNICODE_CI_AI finds equal to the 7; product 92 holds 1203's with a
+// superscript 1 (Latin-1 B9), which PT_BR finds equal to the 1.
+std::string WithFirstReplaced(std::string text, char digit, const std::string& by)
+{
+    return text.replace(text.find(digit), 1, by);
+}
+const std::string FoldedHolderCatalogue = PlaceholderProducts(1100, 1101, 1) +
+                                          InsertProduto(91, 1, WithFirstReplaced(ExpectedBarcode(1100), '7', "\xEF\xBC\x97"));
+const std::string SingleByteFoldedHolderCatalogue =
+    PlaceholderProducts(1203, 1204, 1) + InsertProduto(92, 1, WithFirstReplaced(ExpectedBarcode(1203), '1', "\xB9"));
+// A placeholder without a code keeps it; one without a branch is given its
+// barcode; a holder without a code holds product 5's.
+const std::string NullCodesCatalogue =
+    PlaceholderProducts(5, 6, 1) + "INSERT INTO PRODUTO VALUES (NULL, 1, '0000000000000');\n" +
+    "INSERT INTO PRODUTO VALUES (NULL, 2, '" + ExpectedBarcode(5) + "');\n" +
+    "INSERT INTO PRODUTO VALUES (7, NULL, '0000000000000');\n";
+const std::string NullCodesPressOut =
+    "Acabou\n1 produto(s) sem CODIGO ficaram sem c\xC3\xB3" "digo de barras.\n"
+    "1 produto(s) ficaram sem c\xC3\xB3" "digo de barras: o c\xC3\xB3" "digo gerado j\xC3\xA1 pertence a outro "
+    "produto (CODIGO 5).\n5\n";
+// A product whose code is wider than 32 bits holds product 5's barcode.
+const std::string WideCodeHolderCatalogue =
+    PlaceholderProducts(5, 6, 1) + "INSERT INTO PRODUTO VALUES (99999999999, 1, '" + ExpectedBarcode(5) + "');\n";
+
 const TPreviewCatalogue PreviewCatalogues[] = {
     {"placeholders in several branches", true,
      InsertProduto(1, 1, Placeholder) + InsertProduto(1, 2, Placeholder) + InsertProduto(1, 3, Placeholder) +
@@ -157,6 +204,18 @@ const TPreviewCatalogue PreviewCatalogues[] = {
     {"many rows and taken codes, found as written", true, ManyWithTakenCodesCatalogue, 445},
     {"many rows and taken codes, read first", false, ManyWithTakenCodesCatalogue, 445},
     {"nothing to give", true, InsertProduto(1, 1, "7891234567895") + InsertProduto(-1, 1, Placeholder), 0},
+    {"a holder the collation folds, found as written", true, FoldedHolderCatalogue, 1, FoldingCollationTable},
+    {"a holder the collation folds, read first", false, FoldedHolderCatalogue, 1, FoldingCollationTable},
+    {"a holder a single-byte collation folds, found as written", true, SingleByteFoldedHolderCatalogue, 1,
+     SingleByteCollationTable},
+    {"a holder a single-byte collation folds, read first", false, SingleByteFoldedHolderCatalogue, 1,
+     SingleByteCollationTable},
+    {"codes and branches without a value, found as written", true, NullCodesCatalogue, 2, WithoutKeyTable,
+     NullCodesPressOut},
+    {"codes and branches without a value, read first", false, NullCodesCatalogue, 2, WithoutKeyTable,
+     NullCodesPressOut},
+    {"a holder with a code wider than 32 bits, found as written", true, WideCodeHolderCatalogue, 1, WideCodeTable},
+    {"a holder with a code wider than 32 bits, read first", false, WideCodeHolderCatalogue, 1, WideCodeTable},
 };
 
 class PreviewOfACatalogue : public ScriptFolder, public testing::WithParamInterface<TPreviewCatalogue>
@@ -165,7 +224,15 @@ class PreviewOfACatalogue : public ScriptFolder, public testing::WithParamInterf
 
 TEST_P(PreviewOfACatalogue, ListsRowForRowWhatThePressThenGivesAndWritesNothing)
 {
-    MakeTable(GetParam().barcodeIndexed);
+    if (GetParam().table.empty()) {
+        MakeTable(GetParam().barcodeIndexed);
+    } else {
+        db.ExecuteScript(GetParam().table +
+                         (GetParam().barcodeIndexed
+                              ? "CREATE INDEX PRODUTOPORCODIGOBARRA ON PRODUTO (CODIGOBARRA, FILIAL);\nCOMMIT;\n"
+                              : ""));
+        db.LoadFixture("produto_write_guard.sql");
+    }
     db.ExecuteScript(GetParam().rows);
     const std::vector<TRow> before = EveryProdutoColumn(db);
     const std::vector<TRow> barcodesBefore = CommittedBarcodes(db);
@@ -179,6 +246,8 @@ TEST_P(PreviewOfACatalogue, ListsRowForRowWhatThePressThenGivesAndWritesNothing)
     const auto press = Run({"--sem-janela", "--lista", "dados.csv"});
     EXPECT_EQ(press.exitStatus, 0) << press.err;
     EXPECT_EQ(press.err, "");
+    if (!GetParam().pressOut.empty())
+        EXPECT_EQ(press.out, GetParam().pressOut);
     const std::vector<TRow> given = BarcodesChanged(barcodesBefore, CommittedBarcodes(db));
     EXPECT_EQ(given.size(), GetParam().givenRows);
     for (const TRow& row : given)

@@ -1,5 +1,6 @@
 #include "client/IBError.h"
 #include "components/TableDescription.h"
+#include "components/TakenBarcodeQuery.h"
 #include "ProdutoComponents.h"
 #include "ProdutoRows.h"
 #include "ShellUnderTest.h"
@@ -83,8 +84,8 @@ TEST(SqlBlocks, TheBlocksKeptInDocsAreTheOnesThePressSends)
 }
 
 // Without the index on CODIGOBARRA, the window's table reads the placeholders
-// and the holders of generated barcodes in one scan.
-TEST(SqlBlocks, TheReadWithoutTheBarcodeIndexKeptInDocsIsTheOneThePressSends)
+// as with it: the holders of generated barcodes are the database's to find.
+TEST(SqlBlocks, TheReadWithoutTheBarcodeIndexIsTheOneWithIt)
 {
     TTempDir dir;
     const TTestDatabase db = TTestDatabase::CreateEmbedded(dir / "produto.fdb");
@@ -98,10 +99,17 @@ TEST(SqlBlocks, TheReadWithoutTheBarcodeIndexKeptInDocsIsTheOneThePressSends)
 
     const auto blocks = PreparedStatements(db, "EXECUTE BLOCK");
     ASSERT_EQ(blocks.size(), 1u);
-    ExpectKept(blocks.front(), "packed-read-produto-without-index.sql");
+    ExpectKept(blocks.front(), "packed-read-produto.sql");
     // The description told the columns' types: no plain SELECT was prepared
     // to learn them.
     EXPECT_EQ(PreparedStatements(db, "SELECT").size(), 0u);
+}
+
+// The statement a press asks for the codes whose generated barcode another
+// product holds, where no write guard looks them up.
+TEST(SqlBlocks, TheTakenCodesQueryKeptInDocsIsTheOneThePressSends)
+{
+    ExpectKept(TakenBarcodeCodesSql({"PRODUTO", "CODIGO", "CODIGOBARRA"}, {"7", 11}), "taken-barcode-codes-produto.sql");
 }
 
 // The statement the window's table describes PRODUTO with as it opens: the

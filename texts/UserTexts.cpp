@@ -66,6 +66,11 @@ std::string DoneWithNegativeCodesText(std::uint64_t negativeCodes)
     return Filled("Acabou\n%1 produto(s) com código negativo ficaram sem código de barras.", {Count(negativeCodes)});
 }
 
+std::string WithoutCodeLine(std::uint64_t products)
+{
+    return Filled("%1 produto(s) sem CODIGO ficaram sem código de barras.", {Count(products)});
+}
+
 std::string TakenBarcodesLine(std::uint64_t products, std::span<const std::int32_t> codigos)
 {
     constexpr std::size_t Listed = 10;

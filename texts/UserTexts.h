@@ -23,6 +23,9 @@ std::string InvalidDatabaseFileTooLongNameText(std::string_view name);
 std::string DoneText();
 // The same, with products whose negative code left them with the placeholder.
 std::string DoneWithNegativeCodesText(std::uint64_t negativeCodes);
+// The line added to either for placeholder rows without a CODIGO (NULL, in a
+// table whose key leaves it free): no barcode stands for them.
+std::string WithoutCodeLine(std::uint64_t products);
 // The line added to either, last, for placeholder rows left so because the
 // barcode generated for them belongs to another product: how many, and the
 // first ten of their CODIGO, then an ellipsis when there are more.

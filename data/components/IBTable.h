@@ -59,6 +59,7 @@ public:
     TIBTable(const TIBTable&) = delete;
     TIBTable& operator=(const TIBTable&) = delete;
 
+    const std::string& TableName() const { return tableName_; }
     unsigned WriteGroupRows() const { return writeGroupRows_; }
 
     // From the next Open on, only the rows whose column of this bound field
