@@ -8,18 +8,24 @@
 TTakenBarcodes::TTakenBarcodes(TIBDatabase& database, TIBTransaction& transaction, TIBTable& table,
                                const TStringField& barcode, const TIntegerField& codigo,
                                const TGeneratedBarcodeShape& shape, const std::string& placeholder, bool writes)
+    : database_(database), transaction_(transaction),
+      columns_{table.TableName(), codigo.FieldName(), barcode.FieldName()}, shape_(shape), placeholder_(placeholder)
 {
     if (table.FilterIndexed() && writes) {
+        guarded_ = true;
         table.SetWriteGuard(barcode, codigo);
         return;
     }
     table.ClearWriteGuard();
-    takenCodes_ = ReadTakenBarcodeCodes(database, transaction, {table.TableName(), codigo.FieldName(), barcode.FieldName()},
-                                        shape, placeholder);
-    std::sort(takenCodes_.begin(), takenCodes_.end());
 }
 
-bool TTakenBarcodes::HeldByAnotherProduct(std::int32_t codigo) const
+bool TTakenBarcodes::HeldByAnotherProduct(std::int32_t codigo)
 {
-    return std::binary_search(takenCodes_.begin(), takenCodes_.end(), codigo);
+    if (guarded_)
+        return false;
+    if (!takenCodes_) {
+        takenCodes_ = ReadTakenBarcodeCodes(database_, transaction_, columns_, shape_, placeholder_);
+        std::sort(takenCodes_->begin(), takenCodes_->end());
+    }
+    return std::binary_search(takenCodes_->begin(), takenCodes_->end(), codigo);
 }

@@ -3,6 +3,7 @@
 #include "components/TakenBarcodeQuery.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,24 +26,30 @@ class TStringField;
 // a held row from EValueHeld.
 //
 // Otherwise (no such index, or a preview, which writes nothing) the
-// database is asked once, before the walk, for the codes whose generated
-// barcode is taken, in the press's transaction: what was committed when
-// the press began.
+// database is asked once, when the walk first needs to know, for the codes
+// whose generated barcode is taken, in the press's transaction: what was
+// committed when the press began. A press with no placeholder to give
+// never asks (without the index, the question scans the table twice).
 class TTakenBarcodes
 {
 public:
     // For a press on the open table, before its walk: sets its write guard
     // where an active index leads with the barcode column and the press
-    // writes, and clears it and asks for the taken codes otherwise. No row
-    // may be waiting to be written.
+    // writes, and clears it otherwise. No row may be waiting to be written.
     TTakenBarcodes(TIBDatabase& database, TIBTransaction& transaction, TIBTable& table, const TStringField& barcode,
                    const TIntegerField& codigo, const TGeneratedBarcodeShape& shape, const std::string& placeholder,
                    bool writes);
 
     // True when the barcode generated for this code is known to be taken
     // before it is written; always false when the writes look the holders up.
-    bool HeldByAnotherProduct(std::int32_t codigo) const;
+    bool HeldByAnotherProduct(std::int32_t codigo);
 
 private:
-    std::vector<std::int32_t> takenCodes_; // sorted
+    TIBDatabase& database_;
+    TIBTransaction& transaction_;
+    TBarcodeColumns columns_;
+    TGeneratedBarcodeShape shape_;
+    std::string placeholder_;
+    bool guarded_ = false;
+    std::optional<std::vector<std::int32_t>> takenCodes_; // sorted, once asked
 };

@@ -165,8 +165,8 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         // the table.
         if (const auto rows = Produto.FilterCount())
             rowsToWalk_ = static_cast<std::int64_t>(*rows);
-        const TTakenBarcodes takenBarcodes(IBDatabase1, IBTransaction1, Produto, ProdutoCODIGOBARRA, ProdutoCODIGO,
-                                           GeneratedBarcodeShape, PlaceholderBarcode, !preview_);
+        TTakenBarcodes takenBarcodes(IBDatabase1, IBTransaction1, Produto, ProdutoCODIGOBARRA, ProdutoCODIGO,
+                                     GeneratedBarcodeShape, PlaceholderBarcode, !preview_);
         // The rows after one held back are walked again: counted once.
         std::size_t furthestRow = 0;
         Produto.First();
@@ -232,7 +232,7 @@ void TForm1::Button1Click(QObject* /*Sender*/)
         application_.Terminate();
 }
 
-TForm1::TRowAction TForm1::DecideRow(const TTakenBarcodes& takenBarcodes, std::string& barcode)
+TForm1::TRowAction TForm1::DecideRow(TTakenBarcodes& takenBarcodes, std::string& barcode)
 {
     if (ProdutoCODIGOBARRA.AsString() != PlaceholderBarcode)
         return TRowAction::Leave;

@@ -99,7 +99,7 @@ private:
     // What the pass does with the current row; a press and a preview both
     // walk by it. Give: `barcode` is the one to write.
     enum class TRowAction { Leave, KeepNegative, KeepWithoutCode, KeepTaken, Give };
-    TRowAction DecideRow(const TTakenBarcodes& takenBarcodes, std::string& barcode);
+    TRowAction DecideRow(TTakenBarcodes& takenBarcodes, std::string& barcode);
     // The rows given a barcode are cut to those the table has written: it
     // writes them in the order they were edited.
     void KeepOnlyWrittenGiven();

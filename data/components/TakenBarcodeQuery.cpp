@@ -12,29 +12,48 @@ namespace
 {
 constexpr unsigned StemLength = 12; // an EAN-13 without its check digit
 
-// The placeholder rows' codes with their stem, the prefix (the first
-// parameter) and the code zero-padded; then the rows holding each one's
-// generated barcode, compared as the barcode column's own type so that
-// its collation decides.
-constexpr std::string_view TakenCodesTemplate = R"(SELECT DISTINCT P_.CODE_
-FROM (SELECT {CODE} AS CODE_,
-             CAST(? AS VARCHAR({PREFIX_LENGTH})) || LPAD(CAST({CODE} AS VARCHAR({CODE_DIGITS})), {CODE_DIGITS}, '0') AS STEM_
-      FROM {TABLE}
-      WHERE {BARCODE} = ? AND {CODE} BETWEEN 0 AND {LARGEST_CODE}) P_
+// The rows whose barcode equals the placeholder (the last parameter), each
+// joined to the rows holding its generated barcode: the prefix (the first
+// parameter), the code zero-padded, and the check digit, whose weighted
+// sum starts from the prefix's (the second parameter) and adds the code's
+// digits, worked out as numbers (a text's SUBSTRINGs cost the engine twice
+// as much). Codes no barcode stands for (negative, NULL, too wide) give
+// NULL, which nothing equals. The barcode worked out is compared as the
+// column's own type, so that its collation decides.
+constexpr std::string_view TakenCodesTemplate = R"(SELECT DISTINCT P_.{CODE}
+FROM {TABLE} P_
 JOIN {TABLE} H_
-  ON H_.{BARCODE} = CAST(P_.STEM_ || MOD(10 - MOD(
-       {STEM_DIGIT_SUM},
-       10), 10) AS TYPE OF COLUMN {TABLE}.{BARCODE})
-WHERE H_.{CODE} IS DISTINCT FROM P_.CODE_)";
+  ON H_.{BARCODE} = CAST(IIF(P_.{CODE} BETWEEN 0 AND {LARGEST_CODE},
+       CAST(? AS VARCHAR({PREFIX_LENGTH})) || LPAD(CAST(P_.{CODE} AS VARCHAR({CODE_DIGITS})), {CODE_DIGITS}, '0')
+       || MOD(10 - MOD(CAST(? AS INTEGER)
+                       + 3 * ({DIGITS_WEIGHING_3})
+                       + {DIGITS_WEIGHING_1}, 10), 10),
+       NULL) AS TYPE OF COLUMN {TABLE}.{BARCODE})
+WHERE P_.{BARCODE} = ? AND H_.{CODE} IS DISTINCT FROM P_.{CODE})";
 
-// The EAN-13 weighted sum of the stem's digits: 1 for odd places, 3 for even ones.
-std::string StemDigitSumSql()
+// The code's decimal digits whose place in the stem weighs 3 (even places
+// from the left, which are the units, hundreds... from the right) or 1.
+std::string CodeDigitsSql(const std::string& code, unsigned codeDigits, bool weighingThree)
 {
-    std::vector<std::string> terms;
-    for (unsigned place = 1; place <= StemLength; ++place)
-        terms.push_back(std::string(place % 2 ? "" : "3 * ") + "CAST(SUBSTRING(P_.STEM_ FROM " + std::to_string(place) +
-                        " FOR 1) AS INTEGER)");
-    return Joined(terms, "\n+ ");
+    std::vector<std::string> digits;
+    std::uint64_t power = 1;
+    for (unsigned k = 0; k < codeDigits; ++k, power *= 10) {
+        if ((k % 2 == 0) == weighingThree)
+            digits.push_back("MOD(" + code + (k == 0 ? "" : " / " + std::to_string(power)) + ", 10)");
+    }
+    return Joined(digits, " + ");
+}
+
+// The EAN-13 weighted sum of the prefix's digits: 1 for odd places, 3 for even ones.
+std::string PrefixDigitSum(const std::string& prefix)
+{
+    int sum = 0;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (prefix[i] < '0' || prefix[i] > '9')
+            throw EComponentMisuse("TakenBarcodeCodesSql", "a generated barcode's prefix is digits");
+        sum += (prefix[i] - '0') * (i % 2 == 0 ? 1 : 3);
+    }
+    return std::to_string(sum);
 }
 }
 
@@ -47,13 +66,15 @@ std::string TakenBarcodeCodesSql(const TBarcodeColumns& columns, const TGenerate
     for (unsigned d = 0; d < shape.codeDigits && largest <= std::numeric_limits<std::int32_t>::max(); ++d)
         largest *= 10;
     largest = std::min<std::int64_t>(largest - 1, std::numeric_limits<std::int32_t>::max());
+    const std::string code = "P_." + QuoteIdentifier(columns.code);
     return FillSqlTemplate(TakenCodesTemplate, {{"TABLE", QuoteIdentifier(columns.table)},
                                                 {"CODE", QuoteIdentifier(columns.code)},
                                                 {"BARCODE", QuoteIdentifier(columns.barcode)},
                                                 {"PREFIX_LENGTH", std::to_string(shape.prefix.size())},
                                                 {"CODE_DIGITS", std::to_string(shape.codeDigits)},
                                                 {"LARGEST_CODE", std::to_string(largest)},
-                                                {"STEM_DIGIT_SUM", StemDigitSumSql()}});
+                                                {"DIGITS_WEIGHING_3", CodeDigitsSql(code, shape.codeDigits, true)},
+                                                {"DIGITS_WEIGHING_1", CodeDigitsSql(code, shape.codeDigits, false)}});
 }
 
 std::vector<std::int32_t> ReadTakenBarcodeCodes(TIBDatabase& database, TIBTransaction& transaction,
@@ -61,7 +82,7 @@ std::vector<std::int32_t> ReadTakenBarcodeCodes(TIBDatabase& database, TIBTransa
                                                 const std::string& placeholder)
 {
     TIBQuery query(database, transaction, TakenBarcodeCodesSql(columns, shape), {TIBQuery::TColumnKind::Integer});
-    query.Open({shape.prefix, placeholder});
+    query.Open({shape.prefix, PrefixDigitSum(shape.prefix), placeholder});
     std::vector<std::int32_t> codes;
     while (query.Next())
         codes.push_back(query.Integer(0));
