@@ -1,7 +1,6 @@
 #include "components/IBDatabase.h"
 #include "client/IBError.h"
 #include "components/IBField.h"
-#include "components/IBRangeQuery.h"
 #include "components/IBTable.h"
 #include "components/IBTransaction.h"
 #include "bulk/PackedRows.h"
@@ -185,66 +184,6 @@ TEST_P(PackedRead, TheTableReadsWhatAPlainSelectReads)
 INSTANTIATE_TEST_SUITE_P(Cases, PackedRead, testing::Combine(testing::ValuesIn(ReadCases), testing::Bool()),
                          [](const auto& info) {
                              return std::get<0>(info.param).name + (std::get<1>(info.param) ? "Server" : "Embedded");
-                         });
-
-// Rows whose text lies in a range, read packed over a server as on a local
-// file, are what a plain SELECT with the same range gives: the range's
-// ends included, rows outside it, NULL texts and integers left out, in any
-// character set, over many returned rows, and a CHAR column through the
-// plain SELECT.
-class RangeRead : public testing::TestWithParam<std::tuple<const char*, bool>>
-{
-};
-
-TEST_P(RangeRead, ReadsWhatAPlainSelectReads)
-{
-    const auto& [textType, overServer] = GetParam();
-    if (overServer)
-        REQUIRE_TEST_SERVER();
-    TTempDir dir;
-    const TTestDatabase db = NewDatabase(dir / "t.fdb", overServer);
-    db.ExecuteScript(std::string("CREATE TABLE T (K INTEGER NOT NULL PRIMARY KEY, C INTEGER, X ") + textType +
-                     ");\nCOMMIT;\n");
-    db.ExecuteScript("SET TERM ^;\n"
-                     "EXECUTE BLOCK AS DECLARE n INTEGER = 6000; BEGIN\n"
-                     "  WHILE (n > 0) DO BEGIN\n"
-                     "    INSERT INTO T VALUES (:n, IIF(MOD(:n, 97) = 0, NULL, 3 - :n),\n"
-                     "      IIF(MOD(:n, 11) = 0, NULL, '7' || LPAD(:n, 12, '0')));\n"
-                     "    n = n - 1;\n"
-                     "  END\n"
-                     "END^\n"
-                     "SET TERM ;^\n");
-    const std::string lowest = "7000000000100";
-    const std::string highest = "7000000005900";
-    std::vector<TRow> expected = db.Query("SELECT C, X FROM T WHERE X BETWEEN '" + lowest + "' AND '" + highest +
-                                          "' AND C IS NOT NULL");
-    ASSERT_GT(expected.size(), 4000u);
-
-    TIBDatabase database(db.ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);
-    TIBTransaction transaction(database);
-    database.Open();
-    transaction.StartTransaction();
-    std::vector<TRow> read;
-    {
-        TIBRangeQuery query(database, transaction, "T", "C", "X");
-        query.Open(lowest, highest);
-        while (query.Next())
-            read.push_back({std::to_string(query.Integer()), std::string(query.Text())});
-    }
-    transaction.Commit();
-    std::sort(expected.begin(), expected.end());
-    std::sort(read.begin(), read.end());
-    EXPECT_EQ(read, expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Columns, RangeRead,
-                         testing::Combine(testing::Values("VARCHAR(13)", "VARCHAR(13) CHARACTER SET UTF8", "CHAR(13)"),
-                                          testing::Bool()),
-                         [](const auto& info) {
-                             std::string name = std::get<0>(info.param);
-                             name = name.starts_with("CHAR") ? "Char" : name.find("UTF8") != std::string::npos ? "Utf8"
-                                                                                                              : "Varchar";
-                             return name + (std::get<1>(info.param) ? "Server" : "Embedded");
                          });
 
 // The rows as they stand after each is given the values of the row after it

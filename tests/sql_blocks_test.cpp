@@ -116,7 +116,7 @@ TEST(SqlBlocks, TheTakenCodesQueryKeptInDocsIsTheOneThePressSends)
 // columns it binds, the filter on the placeholder.
 TEST(SqlBlocks, TheDescriptionKeptInDocsIsTheOneTheTableSends)
 {
-    const TColumnEquals filter{"CODIGOBARRA", Placeholder, std::nullopt};
+    const TColumnEquals filter{"CODIGOBARRA", Placeholder};
     ExpectKept(DescribeTableStatement("PRODUTO", {"CODIGO", "FILIAL", "CODIGOBARRA"}, filter).sql,
                "describe-produto.sql");
 }

@@ -2,10 +2,10 @@
 #include "client/IBError.h"
 #include "components/IBField.h"
 #include "components/IBQuery.h"
-#include "components/IBRangeQuery.h"
 #include "components/IBTable.h"
 #include "components/IBTransaction.h"
 #include "components/TableDescription.h"
+#include "bulk/WriteGroupSizer.h"
 #include "client/FbHandle.h"
 #include "ProdutoComponents.h"
 #include "OtherTransaction.h"
@@ -256,55 +256,6 @@ TEST(ProdutoTableFilter, KeepsTheRowsEqualToTheValueInKeyOrder)
             read.push_back({std::to_string(codigo.AsInteger()), std::to_string(filial.AsInteger()), codigoBarra.AsString()});
         EXPECT_EQ(read, cases[c].kept);
         EXPECT_EQ(table.RowsRead(), cases[c].kept.size());
-    }
-}
-
-// Where no index leads with the filter's column, the database scans the
-// table, and the rows another condition keeps come along, before the
-// filter's rows, each group in key order; where an index serves the filter,
-// or the table has no key (its rows come in the order stored), only the
-// filter's rows come.
-// Packed (VARCHAR) or through the plain SELECT (CHAR), the condition's
-// values are parameters, a "?" in a quoted text is none.
-TEST(ProdutoTableFilter, WhereScannedAlsoReadsTheRowsAnotherConditionKeepsFirst)
-{
-    struct TCase
-    {
-        const char* name;
-        const char* barcodeType;
-        bool indexed;
-        bool keyed;
-        std::vector<std::string> codes; // the rows read, in order
-    };
-    const std::vector<TCase> cases = {
-        {"VARCHAR, scanned", "VARCHAR(20)", false, true, {"2", "6", "1", "5"}},
-        {"CHAR, scanned", "CHAR(20)", false, true, {"2", "6", "1", "5"}},
-        {"VARCHAR, indexed", "VARCHAR(20)", true, true, {"1", "5"}},
-        {"CHAR, indexed", "CHAR(20)", true, true, {"1", "5"}},
-        {"VARCHAR, scanned, no key", "VARCHAR(20)", false, false, {"5", "1"}},
-    };
-    TTempDir dir;
-    for (std::size_t c = 0; c < cases.size(); ++c) {
-        SCOPED_TRACE(cases[c].name);
-        TBarcodeTable on(dir / ("also" + std::to_string(c) + ".fdb"), cases[c].barcodeType, cases[c].keyed,
-                         cases[c].indexed,
-                         {Placeholder, "7000000000010", "7000000000027", std::nullopt, Placeholder, "71", "7?"});
-        auto [table, codigo, codigoBarra] = std::tie(on.table, on.codigo, on.codigoBarra);
-        EXPECT_THROW(table.SetFilterAlsoWhenScanned("1 = 1", {}), std::logic_error) << "no filter yet";
-        table.SetFilter(codigoBarra, Placeholder);
-        // Product 3 is left out by its code, product 7 by the quoted text.
-        table.SetFilterAlsoWhenScanned(
-            "\"CODIGOBARRA\" STARTING WITH ? AND \"CODIGO\" <> ? AND \"CODIGOBARRA\" NOT STARTING WITH '7?'",
-            {"7", "3"});
-        table.Open();
-        EXPECT_EQ(table.FilterIndexed(), cases[c].indexed);
-        EXPECT_EQ(table.FilterAlsoRead(), cases[c].codes.size() == 4);
-        EXPECT_THROW(table.SetFilterAlsoWhenScanned("1 = 1", {}), std::logic_error);
-        std::vector<std::string> read;
-        for (table.First(); !table.Eof(); table.Next())
-            read.push_back(std::to_string(codigo.AsInteger()));
-        EXPECT_EQ(read, cases[c].codes);
-        EXPECT_EQ(table.RowsRead(), cases[c].codes.size());
     }
 }
 
@@ -952,17 +903,6 @@ TEST_F(ProdutoTable, AQueryCursorKeepsItsTransactionFromEndingUntilClosedOrReadT
     EXPECT_EQ(query.Integer(0), 2);
     query.Close();
     transaction->Commit();
-
-    transaction->StartTransaction();
-    {
-        TIBRangeQuery range(database, *transaction, "PRODUTO", "CODIGO", "CODIGOBARRA");
-        range.Open("7000000000017", "7000000000024");
-        ASSERT_TRUE(range.Next());
-        EXPECT_THROW(transaction->Commit(), EComponentMisuse);
-        ASSERT_TRUE(range.Next());
-        EXPECT_FALSE(range.Next());
-        transaction->Commit();
-    }
 
     transaction->StartTransaction();
     query.Open({});

@@ -163,7 +163,7 @@ std::string TPackedRowReader::BlockSql(const std::string& tableName, const std::
     }
     unsigned parameter = 0;
     const std::string condition = where.sql.empty() ? "" : " WHERE " + WithBlockParameters(where.sql, parameter);
-    const std::string sortedBy = OrderBy(WithBlockParameters(where.sortedFirstBy, parameter), order);
+    const std::string sortedBy = OrderBy(order);
     const std::string textBytes = std::to_string(MaxPackedText);
     return FillSqlTemplate(
         ReadBlockTemplate,
@@ -183,25 +183,14 @@ std::string TPackedRowReader::BlockSql(const std::string& tableName, const std::
          {"PIECE_ROOM", std::to_string(PieceBytes - MaxRowBytes(columns, keyLength))}});
 }
 
-std::string TPackedRowReader::OrderBy(const std::string& sortedFirstBy, const std::vector<std::string>& order)
+std::string TPackedRowReader::OrderBy(const std::vector<std::string>& order)
 {
-    std::vector<std::string> sortedBy;
-    if (!sortedFirstBy.empty())
-        sortedBy.push_back(sortedFirstBy);
-    if (!order.empty())
-        sortedBy.push_back(QuotedIdentifierList(order));
-    return sortedBy.empty() ? "" : " ORDER BY " + Joined(sortedBy, ", ");
+    return order.empty() ? "" : " ORDER BY " + QuotedIdentifierList(order);
 }
 
 bool TPackedRowReader::CanRead(const std::vector<TColumn>& columns, unsigned keyLength)
 {
     return !columns.empty() && MaxRowBytes(columns, keyLength) <= MaxPackedRow;
-}
-
-bool TPackedRowReader::CanReadColumn(Firebird::IMessageMetadata& declared, unsigned item, TValueKind kind)
-{
-    FbStatus status;
-    return kind == TValueKind::Integer || (declared.getType(&status, item) & ~1u) == SQL_VARYING;
 }
 
 TPackedRowReader::TPackedRowReader(Firebird::IAttachment& attachment, Firebird::ITransaction& transaction,

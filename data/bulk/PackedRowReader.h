@@ -30,27 +30,18 @@ public:
     using TColumn = PackedRows::TColumn;
 
     // Which rows the walk reads: a condition on the table's columns with a
-    // "?" for each text parameter (empty: every row); and, when given, an
-    // expression the rows are sorted by before the order's columns, with
-    // its own "?" marks after the condition's. The values of both, in
-    // order.
+    // "?" for each text parameter (empty: every row), and their values.
     struct TCondition
     {
         std::string sql;
         std::vector<std::string> parameters;
-        std::string sortedFirstBy;
     };
 
-    // The ORDER BY clause of a read sorted first by this expression (none
-    // when empty) and then by these columns; empty when neither is given.
-    static std::string OrderBy(const std::string& sortedFirstBy, const std::vector<std::string>& order);
+    // The ORDER BY clause of a read sorted by these columns; empty without any.
+    static std::string OrderBy(const std::vector<std::string>& order);
 
     // Whether rows of these columns fit the packed texts.
     static bool CanRead(const std::vector<TColumn>& columns, unsigned keyLength);
-    // Whether a column the statement declares can be packed as this kind:
-    // an integer, or a variable-length text. A fixed-length text (CHAR) is
-    // read by a plain SELECT.
-    static bool CanReadColumn(Firebird::IMessageMetadata& declared, unsigned item, TValueKind kind);
 
     // The block that reads the rows; docs/sql holds it for PRODUTO.
     static std::string BlockSql(const std::string& tableName, const std::vector<TColumn>& columns,

@@ -91,16 +91,7 @@ void TIBTable::SetFilter(const TField& field, std::string value)
         throw EComponentMisuse("TIBTable::SetFilter", "the filter of an open table cannot change");
     if (IndexOf(field) == fields_.size())
         throw EComponentMisuse("TIBTable::SetFilter", "a filter names a field of its table");
-    filter_ = TColumnEquals{field.FieldName(), std::move(value), {}};
-}
-
-void TIBTable::SetFilterAlsoWhenScanned(std::string condition, std::vector<std::string> values)
-{
-    if (Active())
-        throw EComponentMisuse("TIBTable::SetFilterAlsoWhenScanned", "the filter of an open table cannot change");
-    if (!filter_)
-        throw EComponentMisuse("TIBTable::SetFilterAlsoWhenScanned", "the table has no filter");
-    filter_->alsoWhenScanned = TSqlCondition{std::move(condition), std::move(values)};
+    filter_ = TColumnEquals{field.FieldName(), std::move(value)};
 }
 
 void TIBTable::RequireNoPendingRows(const char* origin) const
@@ -188,9 +179,8 @@ void TIBTable::Open()
                             !NamesAServer(database_.DatabaseName());
         groupSizer_.FitPageCache(mayCap ? database_.PageCache() : TPageCache{});
         rows_ = std::make_unique<TTableRows>(database_, transaction_, tableName_, columns, described, filter_,
-                                             !filterCount_.has_value(), packedReads_);
+                                             packedReads_);
         layout_ = rows_->Layout();
-        filterAlsoRead_ = rows_->FilterAlsoRead();
         cache_.emplace(layout_.RowSize(), bufferChunks_);
         queue_ = std::make_unique<TWriteQueue>(*database_.Handle(), *transaction_.Handle(), database_.SQLDialect(),
                                                tableName_, layout_, *cache_, rows_->PackedColumns(), writeGroupRows_,
@@ -218,7 +208,6 @@ void TIBTable::Drop()
     rows_.reset();
     readFailure_ = nullptr;
     filterCount_.reset();
-    filterAlsoRead_ = false;
     cache_.reset();
     editRow_.clear();
     changedFields_ = 0;

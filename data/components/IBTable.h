@@ -65,20 +65,6 @@ public:
     // From the next Open on, only the rows whose column of this bound field
     // equals the value are read. Raises EComponentMisuse on an open table.
     void SetFilter(const TField& field, std::string value);
-    // From the next Open on, where no active index leads with the filter's
-    // column (so the database scans the table for the filter's rows), the
-    // rows this condition keeps are read too: they come with that scan,
-    // where reading them apart would scan the table again. They come first,
-    // in key order, and the filter's rows after them, in key order too, so
-    // a walk learns of them before it meets any of the filter's rows. They
-    // are not read where such an index serves the filter (they would cost a
-    // scan of their own), nor from a table without a primary key (whose
-    // rows come in the order stored, which no sort keeps); FilterAlsoRead
-    // tells. The condition is SQL over the table's columns with a "?" for
-    // each value, which travels as a text parameter. Needs a filter; a new
-    // SetFilter drops the condition.
-    void SetFilterAlsoWhenScanned(std::string condition, std::vector<std::string> values);
-
     // A changed row whose new value of the guarded field another row already
     // holds, with another value of the owner field, is not written: the
     // write stops before it as before a row the database refuses (the rows
@@ -130,8 +116,6 @@ public:
     // None without such an index, where counting would scan the table.
     std::optional<std::uint64_t> FilterCount() const { return filterCount_; }
     bool FilterIndexed() const { return filterCount_.has_value(); }
-    // Whether the open table read the rows SetFilterAlsoWhenScanned names.
-    bool FilterAlsoRead() const { return filterAlsoRead_; }
     // The current row's place in the rows read, from 1; 0 without a row.
     std::size_t RecNo() const;
 
@@ -203,7 +187,6 @@ private:
     std::vector<TField*> fields_;
     std::optional<TColumnEquals> filter_;
     std::optional<std::uint64_t> filterCount_; // of the open table, when cheap to know
-    bool filterAlsoRead_ = false;              // by the open table
     struct TWriteGuard
     {
         unsigned guarded; // field indexes

@@ -35,24 +35,11 @@ struct TTableDescription
     std::optional<std::uint64_t> filterCount;
 };
 
-// A condition in SQL over a table's columns, a "?" for each value, which
-// travels as a parameter.
-struct TSqlCondition
-{
-    std::string sql;
-    std::vector<std::string> values;
-};
-
 // The filter: the rows whose column equals the value (a parameter).
 struct TColumnEquals
 {
     std::string column;
     std::string value;
-    // Where no active index leads with the column, the database finds the
-    // rows by a scan; the rows this condition keeps are then read with them,
-    // at no further scan. Where such an index serves the filter, they would
-    // cost a scan of their own and are not read.
-    std::optional<TSqlCondition> alsoWhenScanned;
 };
 
 // columns: the columns whose declared types are wanted.

@@ -10,7 +10,7 @@
 
 TTableRows::TTableRows(TIBDatabase& database, TIBTransaction& transaction, const std::string& tableName,
                        const std::vector<TColumn>& columns, const TTableDescription& described,
-                       const std::optional<TColumnEquals>& filter, bool filterScanned, bool packedReads)
+                       const std::optional<TColumnEquals>& filter, bool packedReads)
 {
     const std::vector<std::string>& order = described.primaryKey;
     std::vector<std::string> names;
@@ -24,26 +24,9 @@ TTableRows::TTableRows(TIBDatabase& database, TIBTransaction& transaction, const
     kinds.push_back(TValueKind::Raw); // the database key
     textLengths.push_back(0);
 
-    // The filter's condition and values; where it is scanned, with the rows
-    // it also keeps, which then come first (their caller learns of them
-    // before it walks the filter's rows), the filter's rows after them in
-    // their order. Sorting the few rows kept costs the scan no more than
-    // walking the key's index would.
     TPackedRowReader::TCondition where;
-    if (filter) {
-        const std::string column = QuoteIdentifier(filter->column);
-        where = {column + " = ?", {filter->value}, {}};
-        // Without a key, the filter's rows come in the order stored, which
-        // no sort keeps.
-        alsoRead_ = filterScanned && filter->alsoWhenScanned && !order.empty();
-        if (alsoRead_) {
-            where.sql = "(" + where.sql + " OR (" + filter->alsoWhenScanned->sql + "))";
-            where.parameters.insert(where.parameters.end(), filter->alsoWhenScanned->values.begin(),
-                                    filter->alsoWhenScanned->values.end());
-            where.sortedFirstBy = "CASE WHEN " + column + " = ? THEN 1 ELSE 0 END";
-            where.parameters.push_back(filter->value);
-        }
-    }
+    if (filter)
+        where = {QuoteIdentifier(filter->column) + " = ?", {filter->value}};
     const auto packedReaderFits = [&](bool packable) {
         return packedReads && packable && layout_.KeyLength() > 0 &&
                TPackedRowReader::CanRead(packedColumns_, layout_.KeyLength());
@@ -72,7 +55,7 @@ TTableRows::TTableRows(TIBDatabase& database, TIBTransaction& transaction, const
 
     const std::string sql = "SELECT " + QuotedIdentifierList(names) + ", RDB$DB_KEY FROM " + QuoteIdentifier(tableName) +
                             (filter ? " WHERE " + where.sql : "") +
-                            TPackedRowReader::OrderBy(where.sortedFirstBy, order);
+                            TPackedRowReader::OrderBy(order);
     FbStatus status;
     select_.Reset(database.Handle()->prepare(&status, transaction.Handle(), 0, sql.c_str(), database.SQLDialect(),
                                              Firebird::IStatement::PREPARE_PREFETCH_METADATA));

@@ -39,14 +39,12 @@ public:
     // The rows come in the order of the described primary key.
     TTableRows(TIBDatabase& database, TIBTransaction& transaction, const std::string& tableName,
                const std::vector<TColumn>& columns, const TTableDescription& described,
-               const std::optional<TColumnEquals>& filter, bool filterScanned, bool packedReads);
+               const std::optional<TColumnEquals>& filter, bool packedReads);
     ~TTableRows();
     TTableRows(const TTableRows&) = delete;
     TTableRows& operator=(const TTableRows&) = delete;
 
     const TRowLayout& Layout() const { return layout_; }
-    // Whether the rows the filter also keeps when scanned are read.
-    bool FilterAlsoRead() const { return alsoRead_; }
     // Of each column, whether its texts are UTF-8.
     const std::vector<bool>& Utf8Texts() const { return utf8Texts_; }
     // The columns as the packed forms carry them, with their longest values.
@@ -68,7 +66,6 @@ private:
                 unsigned keyLength);
 
     TRowLayout layout_;
-    bool alsoRead_ = false;
     std::vector<bool> utf8Texts_;
     std::vector<PackedRows::TColumn> packedColumns_;
     FbRef<Firebird::IStatement> select_;
