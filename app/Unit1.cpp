@@ -322,9 +322,12 @@ TPressOutcome TForm1::EndCancelledPress()
     if (preview_)
         return {.message = PreviewCancelledText()};
     // A row held back keeps its placeholder, and the rows after it are left
-    // for the next press.
+    // for the next press. The rows still queued go in groups that each come
+    // back soon, so that the watch on the cancel sees them move however hard
+    // the table's triggers work.
     for (;;) {
         try {
+            Produto.WritePendingRowsPaced();
             IBTransaction1.CommitRetaining();
             break;
         } catch (const EValueHeld&) {

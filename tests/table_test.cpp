@@ -717,6 +717,58 @@ TEST_P(ProdutoTableGroupedRefusal, WritesTheRowsBeforeTheRefusedOneAndStopsOnIt)
     EXPECT_EQ(UpdatesTried(db), Rows + 1);
 }
 
+// Rows queued before the engine's pace is known, written so that each group
+// comes back soon (as the ending of a cancelled press writes them): a few
+// rows first, which tell the pace, then the rest in groups of the size it
+// gives. A row refused in either group stops the write as it does in one.
+class ProdutoTablePacedWrite : public ProdutoTable, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ProdutoTablePacedWrite, GoesInGroupsThatEachComeBackSoon)
+{
+    constexpr int Queued = 39;
+    std::string script;
+    for (int codigo = 1; codigo <= Queued + 1; ++codigo)
+        script += InsertProduto(codigo, 1, Placeholder);
+    db.ExecuteScript(script);
+    const int refused = GetParam();
+    SetSequence(db, "G_REFUSE_AT", refused);
+    TProdutoComponents produto(db.ConnectionName(), 1000, 1000);
+    produto.table.Open();
+    for (int row = 1; row <= Queued; ++row) {
+        produto.table.Edit();
+        produto.codigoBarra.SetAsString("novo-" + std::to_string(produto.codigo.AsInteger()));
+        produto.table.Next();
+    }
+    ASSERT_EQ(produto.table.PendingRowCount(), static_cast<std::size_t>(Queued));
+    ASSERT_EQ(produto.table.GroupsWritten(), 0u);
+
+    if (refused == 0) {
+        produto.table.WritePendingRowsPaced();
+    } else {
+        EXPECT_THROW(produto.table.WritePendingRowsPaced(), EIBError);
+        EXPECT_EQ(produto.table.State(), TIBTable::TState::Edit);
+        EXPECT_EQ(produto.codigo.AsInteger(), refused);
+    }
+    const int written = refused == 0 ? Queued : refused - 1;
+    EXPECT_EQ(produto.table.RowsWritten(), static_cast<std::uint64_t>(written));
+    EXPECT_EQ(produto.table.PendingRowCount(), 0u);
+    // The probe's few rows, then (but after a refusal among them) the rest at
+    // the embedded engine's pace, in one group.
+    EXPECT_EQ(produto.table.GroupsWritten(),
+              refused != 0 && refused <= static_cast<int>(TWriteGroupSizer::ProbeRows) ? 1u : 2u);
+    produto.transaction.CommitRetaining();
+    for (int codigo = 1; codigo <= Queued + 1; ++codigo)
+        EXPECT_EQ(StoredBarcode(codigo, 1), codigo <= written ? "novo-" + std::to_string(codigo) : Placeholder)
+            << "CODIGO " << codigo;
+}
+
+INSTANTIATE_TEST_SUITE_P(RefusedRow, ProdutoTablePacedWrite, testing::Values(0, 5, 20),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("None") : "Row" + std::to_string(info.param);
+                         });
+
 // The first, a middle and the last row of a full group, and a row of the
 // short last group.
 INSTANTIATE_TEST_SUITE_P(RefusedRow, ProdutoTableGroupedRefusal, testing::Values(1, 6, 8, 10),

@@ -68,6 +68,25 @@ TEST_P(WriteGroupSizer, TakesWhatTheEngineWritesInHalfASecond)
 INSTANTIATE_TEST_SUITE_P(Cases, WriteGroupSizer, testing::ValuesIn(SizerCases),
                          [](const auto& info) { return info.param.name; });
 
+// A group that must come back soon (an ending's) takes a probe's few rows
+// until a written group has told the engine's pace, then what the pace gives.
+TEST(WriteGroupSizerPace, AGroupThatMustComeBackSoonProbesThePaceFirst)
+{
+    TWriteGroupSizer slow(20000);
+    EXPECT_EQ(slow.PacedRows(), TWriteGroupSizer::ProbeRows);
+    slow.Written(0, milliseconds(9000)); // a failed group tells nothing
+    EXPECT_EQ(slow.PacedRows(), TWriteGroupSizer::ProbeRows);
+    slow.Written(TWriteGroupSizer::ProbeRows, milliseconds(160)); // 10 ms a row
+    EXPECT_EQ(slow.PacedRows(), 50u);
+
+    TWriteGroupSizer quick(20000);
+    quick.Written(TWriteGroupSizer::ProbeRows, milliseconds(1));
+    EXPECT_EQ(quick.PacedRows(), TWriteGroupSizer::FirstRows);
+
+    TWriteGroupSizer small(5);
+    EXPECT_EQ(small.PacedRows(), 5u);
+}
+
 // The page cache the connection reports, and how fast it answered, may cap
 // the groups: a sizer told of each cache in turn, then given full groups
 // the engine writes at once, settles at these rows.

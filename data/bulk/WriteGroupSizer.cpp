@@ -19,10 +19,16 @@ void TWriteGroupSizer::FitPageCache(const TPageCache& cache)
     cacheRows_ = near && rows >= FirstRows ? std::min(rows, mostRows_) : mostRows_;
 }
 
+unsigned TWriteGroupSizer::PacedRows() const
+{
+    return paceKnown_ ? Rows() : std::min(ProbeRows, Rows());
+}
+
 void TWriteGroupSizer::Written(std::size_t rows, std::chrono::steady_clock::duration elapsed)
 {
     if (rows == 0)
         return;
+    paceKnown_ = true;
     const double seconds = std::max(std::chrono::duration<double>(elapsed).count(), 1e-6);
     const double target = std::chrono::duration<double>(Target).count();
     // As many rows as would have taken the target time at this group's pace,

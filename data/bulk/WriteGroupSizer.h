@@ -30,6 +30,9 @@ class TWriteGroupSizer
 public:
     static constexpr std::chrono::milliseconds Target{500};
     static constexpr unsigned FirstRows = 1000;
+    // Where the engine's pace is not known yet, a group that must come back
+    // soon takes this many rows, and measures it.
+    static constexpr unsigned ProbeRows = 16;
     static constexpr std::chrono::microseconds NearRoundTrip{100};
 
     explicit TWriteGroupSizer(unsigned mostRows);
@@ -42,9 +45,15 @@ public:
     void FitPageCache(const TPageCache& cache);
     // A group of this many rows was written in this time.
     void Written(std::size_t rows, std::chrono::steady_clock::duration elapsed);
+    // How many rows a group that must come back within about the target
+    // time takes: Rows() once a group has told the engine's pace, ProbeRows
+    // before (FirstRows is a guess, which a table whose triggers work hard
+    // may take many seconds over).
+    unsigned PacedRows() const;
 
 private:
     unsigned mostRows_;
     unsigned rows_;
     unsigned cacheRows_;
+    bool paceKnown_ = false;
 };

@@ -42,7 +42,14 @@ void TWriteQueue::Add(std::size_t index, std::span<const std::byte> row, std::ui
 {
     if (changedFields == 0 || MustWriteBefore(changedFields) || row.size() != layout_.RowSize())
         throw EComponentMisuse("TWriteQueue::Add", "the row does not join the queued rows");
-    TRowGroupUpdate& group = GroupFor(changedFields);
+    changedFields_ = changedFields;
+    AddToGroup(GroupFor(changedFields), row);
+    queuedIndexes_.push_back(index);
+    queuedRows_.insert(queuedRows_.end(), row.begin(), row.end());
+}
+
+void TWriteQueue::AddToGroup(TRowGroupUpdate& group, std::span<const std::byte> row)
+{
     const auto addValue = [&](unsigned field) {
         if (layout_.IsNull(row.data(), field))
             group.AddNull();
@@ -53,20 +60,25 @@ void TWriteQueue::Add(std::size_t index, std::span<const std::byte> row, std::ui
     };
     group.AddRow(layout_.Key(row.data()));
     for (unsigned field = 0; field < fields_.size(); ++field) {
-        if (changedFields & (std::uint64_t(1) << field))
+        if (changedFields_ & (std::uint64_t(1) << field))
             addValue(field);
     }
-    queuedIndexes_.push_back(index);
-    queuedRows_.insert(queuedRows_.end(), row.begin(), row.end());
-    changedFields_ = changedFields;
 }
 
-TWriteQueue::TWritten TWriteQueue::Write()
+TWriteQueue::TWritten TWriteQueue::Write(std::size_t most)
 {
     if (Empty())
         return {};
+    TRowGroupUpdate& group = GroupFor(changedFields_);
+    const std::size_t sending = std::min(most, Count());
+    if (sending < Count()) {
+        // The group holds every queued row: it is filled again with the first.
+        group.Clear();
+        for (std::size_t i = 0; i < sending; ++i)
+            AddToGroup(group, QueuedRow(i));
+    }
     const auto sent = std::chrono::steady_clock::now();
-    TRowGroupUpdate::TOutcome outcome = GroupFor(changedFields_).Execute(transaction_);
+    TRowGroupUpdate::TOutcome outcome = group.Execute(transaction_);
     if (!outcome.stop)
         sizer_.Written(outcome.written, std::chrono::steady_clock::now() - sent);
 
@@ -77,11 +89,23 @@ TWriteQueue::TWritten TWriteQueue::Write()
         const std::span<std::byte> stopped = QueuedRow(outcome.written);
         written.stopped = TStop{queuedIndexes_[outcome.written], {stopped.begin(), stopped.end()}, changedFields_,
                                 std::move(*outcome.stop)};
+        Drop(Count());
+        return written;
     }
-    queuedIndexes_.clear();
-    queuedRows_.clear();
-    changedFields_ = 0;
+    Drop(sending);
+    for (std::size_t i = 0; i < Count(); ++i)
+        AddToGroup(group, QueuedRow(i));
     return written;
+}
+
+// Takes the first rows off the queue; the group is left empty.
+void TWriteQueue::Drop(std::size_t rows)
+{
+    queuedIndexes_.erase(queuedIndexes_.begin(), queuedIndexes_.begin() + static_cast<std::ptrdiff_t>(rows));
+    queuedRows_.erase(queuedRows_.begin(),
+                      queuedRows_.begin() + static_cast<std::ptrdiff_t>(rows * layout_.RowSize()));
+    if (Empty())
+        changedFields_ = 0;
 }
 
 std::span<std::byte> TWriteQueue::QueuedRow(std::size_t n)

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -80,13 +81,16 @@ public:
     // REQUIRES: !MustWriteBefore(changedFields), changedFields not 0.
     void Add(std::size_t index, std::span<const std::byte> row, std::uint64_t changedFields);
 
-    // Sends the queued rows in one request and empties the queue. The rows
-    // written go into the cache; the rows after the one it stopped at, if
-    // any, are dropped unwritten.
-    TWritten Write();
+    // Sends the first `most` queued rows (all by default) in one request and
+    // takes them off the queue. The rows written go into the cache; when the
+    // write stops at a row, the rows after it, of the request and of the
+    // queue, are dropped unwritten.
+    TWritten Write(std::size_t most = std::numeric_limits<std::size_t>::max());
 
 private:
     TRowGroupUpdate& GroupFor(std::uint64_t changedFields);
+    void AddToGroup(TRowGroupUpdate& group, std::span<const std::byte> row);
+    void Drop(std::size_t rows);
 
     Firebird::IAttachment& attachment_;
     Firebird::ITransaction& transaction_;

@@ -289,10 +289,20 @@ void TIBTable::QueueEdit()
 
 void TIBTable::WritePendingRows()
 {
-    if (PendingRowCount() == 0)
-        return;
+    if (PendingRowCount() != 0)
+        WriteGroup(queue_->Count());
+}
+
+void TIBTable::WritePendingRowsPaced()
+{
+    while (PendingRowCount() != 0)
+        WriteGroup(groupSizer_.PacedRows());
+}
+
+void TIBTable::WriteGroup(std::size_t most)
+{
     groupsWritten_.fetch_add(1, std::memory_order_relaxed);
-    TWriteQueue::TWritten written = queue_->Write();
+    TWriteQueue::TWritten written = queue_->Write(most);
     rowsWritten_.fetch_add(written.rows, std::memory_order_relaxed);
     if (!written.stopped)
         return;

@@ -129,6 +129,12 @@ public:
     // Writes the rows waiting in the queue; the transaction calls it before
     // it ends.
     void WritePendingRows();
+    // The same, in groups the engine writes in about the write group
+    // sizer's target time each, the first of a few rows while its pace is
+    // not known: so that rows keep moving while an ending writes them (the
+    // ending of a cancelled press, which a watch on the rows' movement may
+    // otherwise take for a frozen link), at a round trip a group.
+    void WritePendingRowsPaced();
     std::size_t PendingRowCount() const;
 
     // Progress, readable from any thread while another works the table:
@@ -171,6 +177,9 @@ private:
     bool FetchRow();
     // Leaves the edit state; a changed row joins the queue of rows to write.
     void QueueEdit();
+    // Writes up to `most` of the rows queued, first first; a refused or held
+    // row raises, as WritePendingRows says.
+    void WriteGroup(std::size_t most);
     void RequireNoPendingRows(const char* origin) const;
     // Gives the queue, if any, the guard set (with the range probe's choice).
     void GuardTheQueue();
