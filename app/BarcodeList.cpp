@@ -30,14 +30,18 @@ const std::string_view Header = "\xEF\xBB\xBF" "CODIGO;FILIAL;CODIGOBARRA\n";
 
 // Whether a regular file may be replaced by a list: only an empty file or
 // an earlier list is, never a file that holds anything else (the database
-// or the settings file named by mistake).
+// or the settings file named by mistake). A list a spreadsheet saved again
+// on Windows ends its lines with CR LF, and is still a list.
 bool HoldsAList(const std::string& path, off_t size)
 {
     if (size == 0)
         return true;
     std::ifstream file(path, std::ios::binary);
-    std::string start(Header.size(), '\0');
-    return file.read(start.data(), static_cast<std::streamsize>(start.size())) && start == Header;
+    std::string start(Header.size() + 1, '\0');
+    file.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(file.gcount()));
+    const std::string_view headerLine = Header.substr(0, Header.size() - 1);
+    return start.starts_with(Header) || start == std::string(headerLine) + "\r\n";
 }
 
 bool WriteAll(int descriptor, std::string_view bytes)
@@ -81,8 +85,10 @@ TBarcodeList::TBarcodeList(std::string path, std::string shownPath)
         throw EBarcodeList(ListFolderNotWritableText(shownPath_, SystemReason(errno)));
     }
 
-    // Beside the path, so the rename at the end stays within one file system.
-    std::string pattern = FolderOf(path_) + "/." + std::filesystem::path(path_).filename().string() + ".XXXXXX";
+    // Beside the path, so the rename at the end stays within one file system;
+    // named after the list and not hidden, so that the file a run killed
+    // before its end leaves behind is found beside the list.
+    std::string pattern = FolderOf(path_) + "/" + std::filesystem::path(path_).filename().string() + ".parcial-XXXXXX";
     descriptor_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (descriptor_ < 0)
         throw EBarcodeList(ListFolderNotWritableText(shownPath_, SystemReason(errno)));

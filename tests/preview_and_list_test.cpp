@@ -2,6 +2,7 @@
 // script runs them: the built program in a process of its own, on embedded
 // databases.
 
+#include "BarcodeList.h"
 #include "Ean13Check.h"
 #include "ProdutoRows.h"
 #include "ScriptRun.h"
@@ -246,8 +247,9 @@ TEST_P(PreviewOfACatalogue, ListsRowForRowWhatThePressThenGivesAndWritesNothing)
     const auto press = Run({"--sem-janela", "--lista", "dados.csv"});
     EXPECT_EQ(press.exitStatus, 0) << press.err;
     EXPECT_EQ(press.err, "");
-    if (!GetParam().pressOut.empty())
+    if (!GetParam().pressOut.empty()) {
         EXPECT_EQ(press.out, GetParam().pressOut);
+    }
     const std::vector<TRow> given = BarcodesChanged(barcodesBefore, CommittedBarcodes(db));
     EXPECT_EQ(given.size(), GetParam().givenRows);
     for (const TRow& row : given)
@@ -324,6 +326,42 @@ TEST_F(ScriptFolder, ListReplacesAnEarlierListKeepingItsPermissions)
     struct stat status {};
     ASSERT_EQ(::stat((dir / "dados.csv").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// A spreadsheet on Windows saves the list again with CR LF line ends: it is
+// still an earlier list.
+TEST_F(ScriptFolder, AnEarlierListSavedWithWindowsLineEndsIsReplaced)
+{
+    MakeTable(true);
+    db.ExecuteScript(PlaceholderProducts(1, 1, 1));
+    WriteFile(dir / "dados.csv", ListBom + "CODIGO;FILIAL;CODIGOBARRA\r\n9;1;7000000000096\r\n");
+
+    const auto run = Run({"--sem-janela", "--lista", "dados.csv"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(FileBytes(dir / "dados.csv"), ListBom + ListHeader + "1;1;" + ExpectedBarcode(1) + "\n");
+}
+
+// The list is written into a file beside it, named after it, which a run
+// killed before its end would leave behind where it is found; a run that
+// ends takes it away.
+TEST(BarcodeListFile, IsWrittenBesideTheListUnderANameThatIsFound)
+{
+    TTempDir dir;
+    const std::string path = (dir / "etiquetas.csv").string();
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            found.push_back(entry.path().filename().string());
+        return found;
+    };
+    {
+        TBarcodeList list(path, path);
+        const std::vector<std::string> during = names();
+        ASSERT_EQ(during.size(), 1u);
+        EXPECT_TRUE(during[0].starts_with("etiquetas.csv.parcial-")) << during[0];
+        EXPECT_EQ(during[0].size(), std::string("etiquetas.csv.parcial-").size() + 6);
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{});
 }
 
 TEST_F(ScriptFolder, AListInAnotherFolderIsWrittenThere)
