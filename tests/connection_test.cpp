@@ -204,7 +204,8 @@ TEST_F(Connection, AnEmptyFirstLineLetsTheTableConnectToTheStoredName)
         const auto* box = OnlyBox(fresh, TBoxKind::Error);
         ASSERT_NE(box, nullptr);
         EXPECT_FALSE(box->text.startsWith("O arquivo")) << box->text.toStdString();
-        EXPECT_FALSE(box->text.isEmpty());
+        // What README's troubleshooting tells the user to look for.
+        EXPECT_TRUE(box->text.contains("Unable to complete network request to host \"D\"")) << box->text.toStdString();
         EXPECT_EQ(fresh.form->IBDatabase1.DatabaseName(), StoredDatabaseName);
         ExpectNothingOpen(fresh);
         EXPECT_FALSE(fresh.application.Terminated());
