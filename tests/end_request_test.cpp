@@ -454,15 +454,17 @@ TEST_F(ScriptRun, SigtermOnAFrozenLinkAbandonsTheConnectionAndEnds)
 {
     const auto stallable = CreateStallableProdutoOnServer(dir / "stallable.fdb", 8);
     TTcpRelay relay;
-    StartScriptRun("localhost/" + std::to_string(relay.Port()) + ":" + (dir / "stallable.fdb").string());
     QElapsedTimer since;
     {
-        // The link stops carrying packets while the fifth write waits.
+        // The link stops carrying packets while the fifth write waits. The
+        // stall is in place before the program starts, which could
+        // otherwise write every row first.
         TWriteStall stall(stallable, 5, [&] {
             relay.Freeze();
             since.start();
             ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
         });
+        StartScriptRun("localhost/" + std::to_string(relay.Port()) + ":" + (dir / "stallable.fdb").string());
         ExpectEndedSoon(since, "SIGTERM to a script run on a frozen link");
         EXPECT_TRUE(stall.ActionRan());
     }
