@@ -9,7 +9,8 @@ TTakenBarcodes::TTakenBarcodes(TIBDatabase& database, TIBTransaction& transactio
                                const TStringField& barcode, const TIntegerField& codigo,
                                const TGeneratedBarcodeShape& shape, const std::string& placeholder, bool writes)
     : database_(database), transaction_(transaction),
-      columns_{table.TableName(), codigo.FieldName(), barcode.FieldName()}, shape_(shape), placeholder_(placeholder)
+      columns_{table.TableName(), codigo.FieldName(), barcode.FieldName()}, shape_(shape), placeholder_(placeholder),
+      barcodeIndexed_(table.FilterIndexed())
 {
     if (table.FilterIndexed() && writes) {
         guarded_ = true;
@@ -24,7 +25,7 @@ bool TTakenBarcodes::HeldByAnotherProduct(std::int32_t codigo)
     if (guarded_)
         return false;
     if (!takenCodes_) {
-        takenCodes_ = ReadTakenBarcodeCodes(database_, transaction_, columns_, shape_, placeholder_);
+        takenCodes_ = ReadTakenBarcodeCodes(database_, transaction_, columns_, shape_, placeholder_, barcodeIndexed_);
         std::sort(takenCodes_->begin(), takenCodes_->end());
     }
     return std::binary_search(takenCodes_->begin(), takenCodes_->end(), codigo);

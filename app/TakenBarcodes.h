@@ -29,7 +29,7 @@ class TStringField;
 // database is asked once, when the walk first needs to know, for the codes
 // whose generated barcode is taken, in the press's transaction: what was
 // committed when the press began. A press with no placeholder to give
-// never asks (without the index, the question scans the table twice).
+// never asks: without the index, the question scans the table.
 class TTakenBarcodes
 {
 public:
@@ -50,6 +50,7 @@ private:
     TBarcodeColumns columns_;
     TGeneratedBarcodeShape shape_;
     std::string placeholder_;
+    bool barcodeIndexed_;
     bool guarded_ = false;
     std::optional<std::vector<std::int32_t>> takenCodes_; // sorted, once asked
 };

@@ -110,6 +110,8 @@ TEST(SqlBlocks, TheReadWithoutTheBarcodeIndexIsTheOneWithIt)
 TEST(SqlBlocks, TheTakenCodesQueryKeptInDocsIsTheOneThePressSends)
 {
     ExpectKept(TakenBarcodeCodesSql({"PRODUTO", "CODIGO", "CODIGOBARRA"}, {"7", 11}), "taken-barcode-codes-produto.sql");
+    ExpectKept(AnyOtherCodesBarcodeSql({"PRODUTO", "CODIGO", "CODIGOBARRA"}, {"7", 11}),
+               "any-other-codes-barcode-produto.sql");
 }
 
 // The statement the window's table describes PRODUTO with as it opens: the

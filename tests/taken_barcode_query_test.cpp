@@ -20,14 +20,15 @@
 
 namespace
 {
-std::vector<std::int32_t> TakenCodes(const TTestDatabase& db)
+std::vector<std::int32_t> TakenCodes(const TTestDatabase& db, bool barcodeIndexed)
 {
     TIBDatabase database(db.ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);
     TIBTransaction transaction(database);
     database.Open();
     transaction.StartTransaction();
     std::vector<std::int32_t> codes =
-        ReadTakenBarcodeCodes(database, transaction, {"PRODUTO", "CODIGO", "CODIGOBARRA"}, {"7", 11}, Placeholder);
+        ReadTakenBarcodeCodes(database, transaction, {"PRODUTO", "CODIGO", "CODIGOBARRA"}, {"7", 11}, Placeholder,
+                              barcodeIndexed);
     transaction.Commit();
     std::sort(codes.begin(), codes.end());
     return codes;
@@ -62,7 +63,7 @@ TEST(TakenBarcodeQuery, WorksOutTheBarcodesTheProgramGenerates)
             InsertProduto(79, 2, TForm1::GeneratedBarcode(79));
     db.ExecuteScript(rows);
 
-    EXPECT_EQ(TakenCodes(db), codes);
+    EXPECT_EQ(TakenCodes(db, true), codes);
     db.ExecuteScript("ALTER INDEX PRODUTOPORCODIGOBARRA INACTIVE;\n");
-    EXPECT_EQ(TakenCodes(db), codes) << "without the index";
+    EXPECT_EQ(TakenCodes(db, false), codes) << "without the index";
 }

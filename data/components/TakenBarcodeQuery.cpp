@@ -31,6 +31,16 @@ JOIN {TABLE} H_
        NULL) AS TYPE OF COLUMN {TABLE}.{BARCODE})
 WHERE P_.{BARCODE} = ? AND H_.{CODE} IS DISTINCT FROM P_.{CODE})";
 
+// Whether any row holds a barcode in the range of the generated ones (read
+// wide: any check digit) that does not begin with its own code's stem. The
+// stem is worked out for any code (a negative or a wide one gives no
+// generated stem, a NULL one none at all), so no such row is left out.
+constexpr std::string_view AnyOtherCodesBarcodeTemplate = R"(SELECT 1 FROM RDB$DATABASE
+WHERE EXISTS (SELECT 1 FROM {TABLE}
+              WHERE {BARCODE} BETWEEN ? AND ?
+                AND SUBSTRING({BARCODE} FROM 1 FOR {STEM_LENGTH}) IS DISTINCT FROM
+                    CAST(? AS VARCHAR({PREFIX_LENGTH})) || LPAD(CAST({CODE} AS VARCHAR(20)), {CODE_DIGITS}, '0')))";
+
 // The code's decimal digits whose place in the stem weighs 3 (even places
 // from the left, which are the units, hundreds... from the right) or 1.
 std::string CodeDigitsSql(const std::string& code, unsigned codeDigits, bool weighingThree)
@@ -55,17 +65,33 @@ std::string PrefixDigitSum(const std::string& prefix)
     }
     return std::to_string(sum);
 }
+
+// The largest code a generated barcode stands for: its digits fit, within 32 bits.
+std::int64_t LargestCode(const TGeneratedBarcodeShape& shape)
+{
+    if (shape.prefix.size() + shape.codeDigits != StemLength)
+        throw EComponentMisuse("TakenBarcodeQuery", "a generated barcode's stem is twelve digits");
+    std::int64_t largest = 1;
+    for (unsigned d = 0; d < shape.codeDigits && largest <= std::numeric_limits<std::int32_t>::max(); ++d)
+        largest *= 10;
+    return std::min<std::int64_t>(largest - 1, std::numeric_limits<std::int32_t>::max());
+}
+}
+
+std::string AnyOtherCodesBarcodeSql(const TBarcodeColumns& columns, const TGeneratedBarcodeShape& shape)
+{
+    LargestCode(shape);
+    return FillSqlTemplate(AnyOtherCodesBarcodeTemplate, {{"TABLE", QuoteIdentifier(columns.table)},
+                                                          {"CODE", QuoteIdentifier(columns.code)},
+                                                          {"BARCODE", QuoteIdentifier(columns.barcode)},
+                                                          {"STEM_LENGTH", std::to_string(StemLength)},
+                                                          {"PREFIX_LENGTH", std::to_string(shape.prefix.size())},
+                                                          {"CODE_DIGITS", std::to_string(shape.codeDigits)}});
 }
 
 std::string TakenBarcodeCodesSql(const TBarcodeColumns& columns, const TGeneratedBarcodeShape& shape)
 {
-    if (shape.prefix.size() + shape.codeDigits != StemLength)
-        throw EComponentMisuse("TakenBarcodeCodesSql", "a generated barcode's stem is twelve digits");
-    // The largest code whose digits fit, within 32 bits.
-    std::int64_t largest = 1;
-    for (unsigned d = 0; d < shape.codeDigits && largest <= std::numeric_limits<std::int32_t>::max(); ++d)
-        largest *= 10;
-    largest = std::min<std::int64_t>(largest - 1, std::numeric_limits<std::int32_t>::max());
+    const std::int64_t largest = LargestCode(shape);
     const std::string code = "P_." + QuoteIdentifier(columns.code);
     return FillSqlTemplate(TakenCodesTemplate, {{"TABLE", QuoteIdentifier(columns.table)},
                                                 {"CODE", QuoteIdentifier(columns.code)},
@@ -79,8 +105,21 @@ std::string TakenBarcodeCodesSql(const TBarcodeColumns& columns, const TGenerate
 
 std::vector<std::int32_t> ReadTakenBarcodeCodes(TIBDatabase& database, TIBTransaction& transaction,
                                                 const TBarcodeColumns& columns, const TGeneratedBarcodeShape& shape,
-                                                const std::string& placeholder)
+                                                const std::string& placeholder, bool barcodeIndexed)
 {
+    if (!barcodeIndexed) {
+        // The range of the generated barcodes whatever their check digit:
+        // the smallest code's stem and a 0, the largest's and a 9.
+        const std::string largest = std::to_string(LargestCode(shape));
+        const std::string lowest = shape.prefix + std::string(shape.codeDigits, '0') + "0";
+        const std::string highest =
+            shape.prefix + std::string(shape.codeDigits - largest.size(), '0') + largest + "9";
+        TIBQuery anyHolder(database, transaction, AnyOtherCodesBarcodeSql(columns, shape), {TIBQuery::TColumnKind::Integer});
+        anyHolder.Open({lowest, highest, shape.prefix});
+        if (!anyHolder.Next())
+            return {};
+        anyHolder.Close();
+    }
     TIBQuery query(database, transaction, TakenBarcodeCodesSql(columns, shape), {TIBQuery::TColumnKind::Integer});
     query.Open({shape.prefix, PrefixDigitSum(shape.prefix), placeholder});
     std::vector<std::int32_t> codes;

@@ -42,7 +42,17 @@ struct TBarcodeColumns
 // placeholder rows' generated barcodes, two scans of the table.
 std::string TakenBarcodeCodesSql(const TBarcodeColumns& columns, const TGeneratedBarcodeShape& shape);
 
-// Runs it in the transaction given, as of its snapshot.
+// Without such an index, a cheaper question first, one scan that stops at
+// the first answer: whether any row may hold another code's generated
+// barcode at all. It leaves out the rows whose barcode begins with their
+// own code's stem (after a pass, nearly every row), which can hold no
+// other code's barcode in any collation: their first twelve characters
+// already equal a stem that names one code. Where it finds none, as on
+// most catalogues, nothing is taken and the join is not run.
+std::string AnyOtherCodesBarcodeSql(const TBarcodeColumns& columns, const TGeneratedBarcodeShape& shape);
+
+// Asks in the transaction given, as of its snapshot; barcodeIndexed: an
+// active index leads with the barcode column.
 std::vector<std::int32_t> ReadTakenBarcodeCodes(TIBDatabase& database, TIBTransaction& transaction,
                                                 const TBarcodeColumns& columns, const TGeneratedBarcodeShape& shape,
-                                                const std::string& placeholder);
+                                                const std::string& placeholder, bool barcodeIndexed);
