@@ -12,7 +12,7 @@ TTakenBarcodes::TTakenBarcodes(TIBDatabase& database, TIBTransaction& transactio
       columns_{table.TableName(), codigo.FieldName(), barcode.FieldName()}, shape_(shape), placeholder_(placeholder),
       barcodeIndexed_(table.FilterIndexed())
 {
-    if (table.FilterIndexed() && writes) {
+    if (barcodeIndexed_ && writes) {
         guarded_ = true;
         table.SetWriteGuard(barcode, codigo);
         return;
