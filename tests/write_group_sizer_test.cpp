@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 // How many rows the table's write groups take: as many as the engine writes
-// in about half a second, from 1 up to the table's setting.
+// in about half a second, from 1 up to the table's setting, the link's round
+// trip left out.
 
 namespace
 {
@@ -27,6 +29,9 @@ struct TSizerCase
     unsigned mostRows;
     std::vector<TGroup> groups; // written one after the other
     std::vector<unsigned> rowsAfterEach;
+    // The quickest answer of the link (a prepare) before the first group;
+    // none: the round trip is not known.
+    std::optional<milliseconds> answeredIn{};
 };
 
 const std::vector<TSizerCase> SizerCases{
@@ -41,6 +46,23 @@ const std::vector<TSizerCase> SizerCases{
     {"AFailedOrEmptyGroupChangesNothing", 10000, {{0, milliseconds(9000)}}, {1000}},
     {"ASettingBelowTheFirstSizeIsTheSize", 300, {{300, milliseconds(1)}}, {300}},
     {"OneRowAGroupStaysOneRow", 1, {{1, milliseconds(1)}}, {1}},
+    // Over a satellite link, 300 ms each way: a group's wall time is the
+    // round trip plus the engine's 40 microseconds a row. The groups grow
+    // at once to what the engine writes in half a second, and shrink when
+    // the engine takes longer; sized by their wall time they would shrink
+    // to a row.
+    {"AFarLinksRoundTripIsNotTheEngines", 20000,
+     {{1000, milliseconds(640)}, {12500, milliseconds(1100)}, {12500, milliseconds(1600)}},
+     {12500, 12500, 6250},
+     milliseconds(600)},
+    // Where the engine's work outweighs the round trip, twofold a group.
+    {"ANearerLinkGrowsTwofold", 20000, {{1000, milliseconds(100)}, {2000, milliseconds(160)}}, {2000, 4000},
+     milliseconds(40)},
+    {"AFarLinkStillShrinksGroupsTheEngineIsSlowOver", 20000,
+     {{1000, milliseconds(2600)}, {250, milliseconds(1100)}}, {250, 250}, milliseconds(600)},
+    // A group quicker than the prepare tells a shorter round trip.
+    {"AQuickerGroupTellsTheRoundTrip", 20000, {{1000, milliseconds(300)}, {2000, milliseconds(1100)}}, {2000, 1250},
+     milliseconds(900)},
 };
 
 void PrintTo(const TSizerCase& sizerCase, std::ostream* out)
@@ -56,6 +78,8 @@ TEST_P(WriteGroupSizer, TakesWhatTheEngineWritesInHalfASecond)
 {
     const TSizerCase& sizerCase = GetParam();
     TWriteGroupSizer sizer(sizerCase.mostRows);
+    if (sizerCase.answeredIn)
+        sizer.Answered(*sizerCase.answeredIn);
     EXPECT_EQ(sizer.Rows(), std::min(sizerCase.mostRows, TWriteGroupSizer::FirstRows));
     std::vector<unsigned> rowsAfterEach;
     for (const TGroup& group : sizerCase.groups) {

@@ -201,8 +201,10 @@ TPackedRowReader::TPackedRowReader(Firebird::IAttachment& attachment, Firebird::
 {
     const std::string sql = BlockSql(tableName, columns_, order, keyLength_, where);
     FbStatus status;
+    const auto preparing = std::chrono::steady_clock::now();
     statement_.Reset(attachment.prepare(&status, &transaction, 0, sql.c_str(), dialect,
                                         Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    preparedIn_ = std::chrono::steady_clock::now() - preparing;
     FbRef<Firebird::IMessageMetadata> declared(statement_->getOutputMetadata(&status));
     output_ = std::make_unique<TFbMessage>(CoerceMetadata(*declared, std::vector<TValueKind>(PackedTexts, TValueKind::Text),
                                                           std::vector<unsigned>(PackedTexts, MaxPackedText)));

@@ -4,6 +4,7 @@
 #include "client/FbMessage.h"
 #include "bulk/PackedRows.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,10 @@ public:
     TPackedRowReader(const TPackedRowReader&) = delete;
     TPackedRowReader& operator=(const TPackedRowReader&) = delete;
 
+    // How long the statement's prepare took: one round trip, and next to
+    // nothing of the engine's time.
+    std::chrono::steady_clock::duration PreparedIn() const { return preparedIn_; }
+
     // Moves to the next row; false past the last one.
     bool Next();
     // The current row's database key and values (an integer as its decimal
@@ -66,6 +71,7 @@ private:
     std::vector<TColumn> columns_;
     unsigned keyLength_;
     FbRef<Firebird::IStatement> statement_;
+    std::chrono::steady_clock::duration preparedIn_{};
     FbRef<Firebird::IResultSet> cursor_;
     std::unique_ptr<TFbMessage> output_;
     PackedRows::TReader rows_{{}}; // the packed text being read

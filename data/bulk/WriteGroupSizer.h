@@ -2,8 +2,10 @@
 
 #include "client/PageCache.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 
 // How many changed rows the next write group takes. A group costs one round
 // trip however many rows it holds, so over a network the larger the better;
@@ -14,20 +16,30 @@
 // come back sooner, and shrinks at once when one takes longer, say on a
 // table whose triggers do much work, or on a busy server.
 //
+// The engine's time is a group's wall time less the link's round trip, which
+// a group pays whatever its size: the quickest answer the sizer was told of
+// on this connection (a prepare, which asks next to nothing of the engine),
+// or a group's own when quicker. Over a link whose round trip alone takes
+// half a second, say a satellite's, groups then still grow to what the
+// engine writes in the target time; sized by their wall time they would
+// shrink group after group down to a row.
+//
 // Where the connection answers within a tenth of a millisecond (the engine
-// in the process: some 20 microseconds, where a server on the same machine
-// took 700), a group also spans no more than half the engine's page cache:
+// in the process, where a server on the same machine answers ten times
+// slower), a group also spans no more than half the engine's page cache:
 // the pages its rows lie on, read as the rows were, are then still in the
 // cache when the group changes them. A larger group has them read again,
 // one by one, on every group. Each row lies on one page, so half the cache's
 // pages in rows keeps a group within it however densely the rows lie. The
-// cap costs more groups (some 290 instead of 27 on a first press of 300,000
-// rows), each with its round trip and the write guard's transaction: over a
-// link, even to a server on the same machine, they cost more than the reads
-// they save (measured), and the cap does not apply.
+// cap costs more groups, each with its round trip and the write guard's
+// transaction: over a link, even to a server on the same machine, they cost
+// more than the reads they save (docs/performance.md), and the cap does not
+// apply.
 class TWriteGroupSizer
 {
 public:
+    using TDuration = std::chrono::steady_clock::duration;
+
     static constexpr std::chrono::milliseconds Target{500};
     static constexpr unsigned FirstRows = 1000;
     // Where the engine's pace is not known yet, a group that must come back
@@ -43,8 +55,18 @@ public:
     // NearRoundTrip, or a cache of fewer than twice FirstRows pages (its
     // pages are read again at any useful size), sets no cap.
     void FitPageCache(const TPageCache& cache);
+    // The next requests go over a connection whose round trip is not known
+    // yet (a table opening): until an answer is told, a group's whole wall
+    // time counts as the engine's.
+    void NewLink();
+    // A request that asks next to nothing of the engine was answered in
+    // this time: the link's round trip is at most that.
+    void Answered(TDuration elapsed);
+    // The link's round trip as measured since NewLink; zero before an
+    // answer. Safe to read from any thread.
+    TDuration RoundTrip() const { return TDuration(roundTrip_.load(std::memory_order_relaxed)); }
     // A group of this many rows was written in this time.
-    void Written(std::size_t rows, std::chrono::steady_clock::duration elapsed);
+    void Written(std::size_t rows, TDuration elapsed);
     // How many rows a group that must come back within about the target
     // time takes: Rows() once a group has told the engine's pace, ProbeRows
     // before (FirstRows is a guess, which a table whose triggers work hard
@@ -56,4 +78,6 @@ private:
     unsigned rows_;
     unsigned cacheRows_;
     bool paceKnown_ = false;
+    bool roundTripKnown_ = false;
+    std::atomic<TDuration::rep> roundTrip_ = 0;
 };

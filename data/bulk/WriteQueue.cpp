@@ -130,8 +130,11 @@ TRowGroupUpdate& TWriteQueue::GroupFor(std::uint64_t changedFields)
                                                 guard_->rangeProbe};
             columns.push_back(fields_[i]);
         }
+        // Its prepare is a round trip that asks next to nothing of the engine.
+        const auto preparing = std::chrono::steady_clock::now();
         group = std::make_unique<TRowGroupUpdate>(attachment_, transaction_, dialect_, tableName_, columns,
                                                   layout_.KeyLength(), maxRows_, guard, deltaRows_);
+        sizer_.Answered(std::chrono::steady_clock::now() - preparing);
     }
     return *group;
 }

@@ -178,8 +178,12 @@ void TIBTable::Open()
                             filterCount_ && *filterCount_ > TWriteGroupSizer::FirstRows &&
                             !NamesAServer(database_.DatabaseName());
         groupSizer_.FitPageCache(mayCap ? database_.PageCache() : TPageCache{});
+        // The connection may be another than the last open's, with another
+        // round trip: the read's prepare tells it.
+        groupSizer_.NewLink();
         rows_ = std::make_unique<TTableRows>(database_, transaction_, tableName_, columns, described, filter_,
                                              packedReads_);
+        groupSizer_.Answered(rows_->PreparedIn());
         layout_ = rows_->Layout();
         cache_.emplace(layout_.RowSize(), bufferChunks_);
         queue_ = std::make_unique<TWriteQueue>(*database_.Handle(), *transaction_.Handle(), database_.SQLDialect(),

@@ -6,6 +6,7 @@
 #include "bulk/WriteGroupSizer.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -144,6 +145,9 @@ public:
     std::uint64_t RowsWritten() const { return rowsWritten_.load(std::memory_order_relaxed); }
     // Groups of rows sent to be written, one request each.
     std::uint64_t GroupsWritten() const { return groupsWritten_.load(std::memory_order_relaxed); }
+    // The round trip of the connection as the table measured it since it
+    // last opened (its prepares, its write groups); zero before.
+    std::chrono::steady_clock::duration RoundTrip() const { return groupSizer_.RoundTrip(); }
 
     std::size_t CachedRowCount() const;
     std::size_t CachedBytes() const;

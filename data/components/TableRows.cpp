@@ -35,6 +35,7 @@ TTableRows::TTableRows(TIBDatabase& database, TIBTransaction& transaction, const
         packedReader_ = std::make_unique<TPackedRowReader>(*database.Handle(), *transaction.Handle(),
                                                            database.SQLDialect(), tableName, packedColumns_, order,
                                                            layout_.KeyLength(), where);
+        preparedIn_ = std::min(preparedIn_, packedReader_->PreparedIn());
     };
 
     // The packed read needs no SELECT prepared where the description
@@ -57,8 +58,10 @@ TTableRows::TTableRows(TIBDatabase& database, TIBTransaction& transaction, const
                             (filter ? " WHERE " + where.sql : "") +
                             TPackedRowReader::OrderBy(order);
     FbStatus status;
+    const auto preparing = std::chrono::steady_clock::now();
     select_.Reset(database.Handle()->prepare(&status, transaction.Handle(), 0, sql.c_str(), database.SQLDialect(),
                                              Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    preparedIn_ = std::chrono::steady_clock::now() - preparing;
     FbRef<Firebird::IMessageMetadata> declaredOut(select_->getOutputMetadata(&status));
     fetched_ = std::make_unique<TFbMessage>(CoerceMetadata(*declaredOut, kinds, textLengths));
     const auto keyItem = static_cast<unsigned>(columns.size());

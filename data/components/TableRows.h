@@ -6,6 +6,7 @@
 #include "components/TableDescription.h"
 #include "rows/RowLayout.h"
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -49,6 +50,9 @@ public:
     const std::vector<bool>& Utf8Texts() const { return utf8Texts_; }
     // The columns as the packed forms carry them, with their longest values.
     const std::vector<PackedRows::TColumn>& PackedColumns() const { return packedColumns_; }
+    // How long the quickest of the statements' prepares took: a round trip
+    // of the connection and next to nothing of the engine's time.
+    std::chrono::steady_clock::duration PreparedIn() const { return preparedIn_; }
 
     // Moves to the next row; false past the last one, when the cursor
     // closes. A failure raises, and the cursor is then closed too: the
@@ -69,6 +73,7 @@ private:
     std::vector<bool> utf8Texts_;
     std::vector<PackedRows::TColumn> packedColumns_;
     FbRef<Firebird::IStatement> select_;
+    std::chrono::steady_clock::duration preparedIn_ = std::chrono::steady_clock::duration::max();
     std::unique_ptr<TFbMessage> fetched_;
     // Rows come from one of these.
     FbRef<Firebird::IResultSet> cursor_;
