@@ -21,12 +21,16 @@ using namespace std::chrono_literals;
 
 constexpr auto DialogDelay = 500ms;
 constexpr auto RefreshInterval = 100ms;
-constexpr auto StillFor = 1s;       // no row moved: the database is making us wait
+// No row moved for this long, beyond what the link's round trip explains:
+// the database is making us wait.
+constexpr auto StillFor = 1s;
 constexpr auto TimeLeftAfter = 3s;  // the walk's rate, measured that long, tells the time left
 constexpr auto CancelGrace = 100ms; // time the work gets to reach its next row
-// A cancel the database has not answered by then never will be: the link is
-// frozen or the server stopped. Short enough that an end request (logout,
-// shutdown) still ends the program within two seconds.
+// A cancel the database has not answered by then, plus two of the link's
+// round trips (the request under way, then the ending's commit), never will
+// be: the link is frozen or the server stopped. On a near link short enough
+// that an end request (logout, shutdown) still ends the program within two
+// seconds.
 constexpr auto AbandonAfter = 1500ms;
 }
 
@@ -198,7 +202,7 @@ TPressProgress TBackgroundPress::Progress()
     wasConnecting_ = connecting;
     progress.rowsRead -= readAtStart_;
     progress.rowsWritten -= writtenAtStart_;
-    progress.waitingForDatabase = !connecting && now - lastMove_ >= StillFor;
+    progress.waitingForDatabase = !connecting && now - lastMove_ >= StillFor + probe_.roundTrip();
     progress.rowsToWalk = probe_.rowsToWalk();
     progress.rowsWalked = probe_.rowsWalked();
     if (progress.rowsToWalk) {
@@ -230,7 +234,7 @@ void TBackgroundPress::Tick(TProgressDialog& dialog, bool dialogShown)
     }
     // Rows that still move are the database answering; a commit or a write
     // that hangs after the cancel is not.
-    if (!abandoned_ && now - std::max(cancelledAt_, lastMove_) >= AbandonAfter) {
+    if (!abandoned_ && now - std::max(cancelledAt_, lastMove_) >= AbandonAfter + 2 * probe_.roundTrip()) {
         abandoned_ = true;
         probe_.abandonConnection();
     }

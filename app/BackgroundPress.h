@@ -28,6 +28,9 @@ struct TPressProbe
     // The products this press walks, once counted, and those it has done.
     std::function<std::optional<std::uint64_t>()> rowsToWalk;
     std::function<std::uint64_t()> rowsWalked;
+    // The connection's round trip as measured so far in this press; zero
+    // while not known.
+    std::function<std::chrono::steady_clock::duration()> roundTrip;
     std::function<void()> cancelDatabase;    // cancels the running database operation
     std::function<void()> abandonConnection; // cuts the connection from this side
     std::function<void()> clearPendingCancel; // the worker's: forgets a cancel its last call did not take
@@ -69,7 +72,8 @@ public:
     // (a write waiting for a locked row, a server that does not answer, an
     // attach), the running database operation is cancelled, again and again
     // until the work ends; and when the database does not answer at all,
-    // the connection is abandoned.
+    // the connection is abandoned. What "at all" means grows with the
+    // connection's round trip: a slow link that answers is waited for.
     void Cancel();
     // The worker, between rows: raises EIBError::Cancelled() once asked to.
     void CheckCancelled() const;

@@ -79,7 +79,8 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
                   const std::int64_t rows = rowsToWalk_.load();
                   return rows < 0 ? std::nullopt : std::optional<std::uint64_t>(rows);
               },
-              [this] { return rowsWalked_.load(); }, [this] { IBDatabase1.CancelOperation(); },
+              [this] { return rowsWalked_.load(); }, [this] { return Produto.RoundTrip(); },
+              [this] { IBDatabase1.CancelOperation(); },
               [this] { IBDatabase1.AbandonConnection(); }, [this] { IBDatabase1.ClearPendingCancel(); }},
              [this] { return EndCancelledPress(); }, [this] { application_.Terminate(); })
 {

@@ -41,7 +41,7 @@ void WakeOnTime()
 class TDelayRelay::TPipe
 {
 public:
-    TPipe(const TSocket& from, const TSocket& to, std::chrono::nanoseconds delay, std::function<void(std::size_t)> onChunk,
+    TPipe(const TSocket& from, const TSocket& to, const TDelay& delay, std::function<void(std::size_t)> onChunk,
           TLatenessCounters& lateness)
         : from_(from), to_(to), delay_(delay), onChunk_(std::move(onChunk)), lateness_(lateness), reader_([this] { Read(); }),
           writer_([this] { Write(); })
@@ -80,7 +80,7 @@ private:
         from_.StampArrivals();
         std::chrono::nanoseconds age{};
         while (const std::size_t received = from_.ReceiveWithAge(buffer.data(), buffer.size(), age)) {
-            const auto due = TClock::now() - age + delay_;
+            const auto due = TClock::now() - age + std::chrono::nanoseconds(delay_.load());
             onChunk_(received);
             bool wasEmpty;
             {
@@ -150,7 +150,7 @@ private:
 
     const TSocket& from_;
     const TSocket& to_;
-    const std::chrono::nanoseconds delay_;
+    const TDelay& delay_;
     const std::function<void(std::size_t)> onChunk_; // on the reader's thread, for every chunk read
     TLatenessCounters& lateness_;
     std::mutex mutex_;
@@ -170,7 +170,7 @@ private:
 class TDelayRelay::TConnection
 {
 public:
-    TConnection(TSocket client, TSocket server, std::chrono::nanoseconds delay, TCounters& counters,
+    TConnection(TSocket client, TSocket server, const TDelay& delay, TCounters& counters,
                 TLatenessCounters& lateness)
         : client_(std::move(client)), server_(std::move(server)),
           up_(client_, server_, delay,
@@ -208,7 +208,7 @@ private:
 };
 
 TDelayRelay::TDelayRelay(std::chrono::nanoseconds delay, std::uint16_t targetPort)
-    : delay_(delay), targetPort_(targetPort), listener_(ListenOnLoopback()), port_(listener_.LocalPort()),
+    : delay_(delay.count()), targetPort_(targetPort), listener_(ListenOnLoopback()), port_(listener_.LocalPort()),
       acceptor_([this] { AcceptLoop(); })
 {
 }

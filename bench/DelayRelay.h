@@ -27,6 +27,9 @@ public:
     TDelayRelay& operator=(const TDelayRelay&) = delete;
 
     std::uint16_t Port() const { return port_; }
+    // From now on, chunks that arrive are delivered this long after. They
+    // still leave in the order they came.
+    void SetDelay(std::chrono::nanoseconds delay) { delay_ = delay.count(); }
     // Chunks read from clients so far: about one per request, since the
     // client sends a request at a time and the server answers it.
     std::uint64_t ClientChunks() const { return counters_.chunks; }
@@ -56,7 +59,8 @@ private:
 
     void AcceptLoop();
 
-    const std::chrono::nanoseconds delay_;
+    using TDelay = std::atomic<std::int64_t>; // nanoseconds
+    TDelay delay_;
     const std::uint16_t targetPort_;
     TSocket listener_;
     std::uint16_t port_ = 0;
