@@ -2,7 +2,7 @@
 // limits (the same walk and update as one server-side block, over the whole
 // table and over the placeholder rows alone): embedded, over a loopback
 // server, and over the server through a relay that delays every chunk 0.5 to
-// 50 ms each way, as a LAN or a slow link would; and checks each gives the
+// 300 ms each way, as a LAN, a slow link or a satellite's would; and checks each gives the
 // same barcodes as the references. Besides the first pass on FILE, a press
 // on the catalogues of a later day made from it (see Scenarios.h): a few
 // thousand placeholders again, or none.
@@ -47,12 +47,14 @@ constexpr const char* Usage =
     "       bench_pass relay-check\n"
     "LIST: names separated by commas (default: all; all but the embedded ones need --server,\n"
     "      a Firebird server on this machine's port 3050):\n"
-    "      the first press on FILE: embedded, loopback, 0.5ms, 2ms, 10ms, 20ms, 50ms, and\n"
+    "      the first press on FILE: embedded, loopback, 0.5ms, 2ms, 10ms, 20ms, 50ms, 100ms, 300ms, and\n"
     "        embedded-noindex, loopback-noindex, 0.5ms-noindex, 2ms-noindex;\n"
     "      a press on FILE's steady catalogue, some 2,500 placeholders: steady, steady-loopback,\n"
-    "        steady-0.5ms, steady-2ms, steady-10ms, steady-20ms, steady-50ms, steady-noindex;\n"
+    "        steady-0.5ms, steady-2ms, steady-10ms, steady-20ms, steady-50ms, steady-100ms, steady-300ms,\n"
+    "        steady-noindex;\n"
     "      a press on FILE's catalogue with nothing to write: nothing, nothing-loopback,\n"
-    "        nothing-0.5ms, nothing-2ms, nothing-10ms, nothing-20ms, nothing-50ms, nothing-noindex\n"
+    "        nothing-0.5ms, nothing-2ms, nothing-10ms, nothing-20ms, nothing-50ms, nothing-100ms,\n"
+    "        nothing-300ms, nothing-noindex\n"
     "      (-noindex: embedded, the index on CODIGOBARRA inactive)\n"
     "FORMS: our press with the plainest forms, to measure what each mechanism buys:\n"
     "      reads (the plain SELECT, not packed reads), rows (write groups with each row whole),\n"
@@ -115,6 +117,9 @@ std::vector<TMeasurement> AllMeasurements()
         {"10ms", "server, 10 ms each way", true, 10, 1.10, 1.2, 1.5},
         {"20ms", "server, 20 ms each way", true, 20, 1.2, Report, 1.5},
         {"50ms", "server, 50 ms each way", true, 50, Report, Report, Report},
+        // A far store's links: a mobile network, a geostationary satellite.
+        {"100ms", "server, 100 ms each way", true, 100, 1.3, Report, 1.5},
+        {"300ms", "server, 300 ms each way", true, 300, 2.0, Report, 2.0},
     };
     // Without the index: the first press embedded, on loopback, at 0.5 and
     // 2 ms; a later press embedded.
@@ -461,14 +466,17 @@ void PrintTable(const std::vector<std::pair<TMeasurement, TResult>>& results)
                       measurement.label.c_str(), result.lastOurs.at("second_press_rows"));
         PrintSideRow(label, SecondsText(Median(result.secondPress)), "", "report");
     }
-    // The dialog's counts must move at least once a second over the slowest link.
+    // The dialog's counts must move at least once a second at 50 ms each
+    // way, once every two seconds over a far link.
     for (const auto& [measurement, result] : results) {
         const double still = result.lastOurs.at("longest_still_seconds");
-        const bool slowest = measurement.delayMilliseconds >= 50;
+        const double delay = measurement.delayMilliseconds;
+        const char* target = delay >= 100 ? "<= 2 s " : "<= 1 s ";
         PrintSideRow("progress, " + measurement.label + ": the counts stood still at most", SecondsText(still), "",
-                     slowest ? std::string("<= 1 s ") + Verdict(still <= 1) : "report");
+                     delay >= 50 ? std::string(target) + Verdict(still <= (delay >= 100 ? 2 : 1)) : "report");
     }
-    // Cancelar must bring the box within a second over the slowest link.
+    // Cancelar must bring the box within a second at 50 ms each way; over a
+    // far link within a second plus two round trips.
     for (const auto& [measurement, result] : results) {
         if (result.cancel.empty())
             continue;
@@ -478,11 +486,13 @@ void PrintTable(const std::vector<std::pair<TMeasurement, TResult>>& results)
             continue;
         }
         const double wait = result.cancel.at("cancel_to_box_seconds");
-        const bool slowest = measurement.delayMilliseconds >= 50;
+        const double delay = measurement.delayMilliseconds;
+        const double most = delay >= 100 ? 1 + 4 * delay / 1000 : 1;
         char label[200];
         std::snprintf(label, sizeof label, "cancel, %s: from Cancelar to the box, %.0f barcodes written before it",
                       measurement.label.c_str(), result.cancel.at("written_before_cancel"));
-        PrintSideRow(label, SecondsText(wait), "", slowest ? std::string("<= 1 s ") + Verdict(wait <= 1) : "report");
+        PrintSideRow(label, SecondsText(wait), "",
+                     delay >= 50 ? "<= " + SecondsText(most) + " " + Verdict(wait <= most) : "report");
     }
     // A press that reads a few thousand rows, or none, shows the process's
     // fixed growth, not what a row costs: the figure is judged only where
