@@ -93,6 +93,8 @@ TEST(FarLink, CancelWhileTheServerAnswersSlowlyCommitsWhatWasWrittenAndSaysCance
     canceller.start(10);
 
     shell.PressOk();
+    // The window's end commits and detaches over a near link again.
+    relay.SetDelay(0ns);
 
     ASSERT_TRUE(stall.ActionRan());
     ASSERT_TRUE(escaped) << "the dialog never showed";
