@@ -348,12 +348,22 @@ TPressOutcome TForm1::EndCancelledPress()
 // would show neither the rows other users added or changed since, nor, after
 // an update conflict, the other user's value; and a read cancelled or failed
 // in it must not outlive its press.
+//
+// Over a far link every request is a round trip: the commit, when there is
+// one, is also what finds the connection lost, and a ping asks only when it
+// fails (a lost connection's request may fail with any code).
 void TForm1::ReadTheTableAfresh()
 {
-    if (IBDatabase1.DropIfLost())
+    if (!IBTransaction1.InTransaction()) {
+        IBDatabase1.DropIfLost();
         return;
-    if (IBTransaction1.InTransaction())
+    }
+    try {
         IBTransaction1.Commit();
+    } catch (const EIBError&) {
+        if (!IBDatabase1.DropIfLost())
+            throw;
+    }
 }
 
 std::string TForm1::GeneratedBarcode(std::int32_t code)
