@@ -1,38 +1,18 @@
 #pragma once
 
-#include <QString>
+#include "Forms.h"
+#include "MessageBoxes.h"
 
 #include <exception>
 #include <memory>
 #include <string>
-
-// The two ways the program tells the user something. The application talks
-// to the user only through this, so a test can read what the user would.
-class TMessageBoxes
-{
-public:
-    virtual ~TMessageBoxes() = default;
-    // Modal, centred on the screen, no icon, one "&Ok" button that Enter and
-    // Esc both press.
-    virtual void ShowMessage(const QString& caption, const QString& text) = 0;
-    // Modal, stop icon, one OK button.
-    virtual void ShowError(const QString& caption, const QString& text) = 0;
-};
-
-// Real Qt message boxes.
-class TQtMessageBoxes : public TMessageBoxes
-{
-public:
-    void ShowMessage(const QString& caption, const QString& text) override;
-    void ShowError(const QString& caption, const QString& text) override;
-};
 
 // The application object: its title, its message boxes, the error box for
 // failures that escape an event handler, and ending on request.
 class TApplication
 {
 public:
-    explicit TApplication(std::string title, std::unique_ptr<TMessageBoxes> boxes = std::make_unique<TQtMessageBoxes>());
+    explicit TApplication(std::string title, std::unique_ptr<TMessageBoxes> boxes = std::make_unique<TSystemMessageBoxes>());
 
     // The caption of every box the application shows.
     const std::string& Title() const { return title_; }
@@ -42,7 +22,7 @@ public:
     void ShowException(const std::exception& error);
 
     // Runs an event handler; a failure that escapes it is shown in the error
-    // box and the event loop goes on. Nothing crosses into Qt.
+    // box and the event loop goes on. Nothing crosses into the framework.
     template <class Handler>
     void HandleEvent(Handler&& handler) noexcept
     {

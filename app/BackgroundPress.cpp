@@ -1,14 +1,8 @@
 #include "BackgroundPress.h"
 
 #include "client/IBError.h"
-#include "ProgressDialog.h"
+#include "PressProgress.h"
 #include "UserTexts.h"
-
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QScopeGuard>
-#include <QTimer>
-#include <QWidget>
 
 #include <algorithm>
 #include <exception>
@@ -38,7 +32,7 @@ EConnectionAbandoned::EConnectionAbandoned() : std::runtime_error(ConnectionAban
 {
 }
 
-TBackgroundPress::TBackgroundPress(QWidget& window, QWidget& okButton, TPressProbe probe,
+TBackgroundPress::TBackgroundPress(TForm& window, TButton& okButton, TPressProbe probe,
                                    std::function<TPressOutcome()> cancelled, std::function<void()> programEnds)
     : window_(window), okButton_(okButton), probe_(std::move(probe)), cancelled_(std::move(cancelled)),
       programEnds_(std::move(programEnds))
@@ -54,22 +48,23 @@ TPressOutcome TBackgroundPress::Run(const std::function<TPressOutcome()>& work)
     {
         // Whatever ends the press, a failure to start it included, the
         // window is itself again.
-        const auto endPress = qScopeGuard([this] { EndPress(); });
+        struct TEndPress
+        {
+            TBackgroundPress& press;
+            ~TEndPress() { press.EndPress(); }
+        } endPress{*this};
         BeginPress();
         TProgressDialog& dialog = Dialog();
 
         bool dialogShown = false;
-        QTimer showDialog;
-        showDialog.setSingleShot(true);
-        connect(&showDialog, &QTimer::timeout, &dialog, [&] {
-            dialog.Show(Progress());
-            dialog.show();
+        TTimer showDialog([&] {
+            ShowProgress(dialog);
+            dialog.Popup();
             dialogShown = true;
         });
-        QTimer refresh;
-        connect(&refresh, &QTimer::timeout, &dialog, [&] { Tick(dialog, dialogShown); });
-        showDialog.start(DialogDelay);
-        refresh.start(RefreshInterval);
+        TTimer refresh([&] { Tick(dialog, dialogShown); });
+        showDialog.StartOnce(DialogDelay);
+        refresh.Start(RefreshInterval);
 
         std::atomic<bool> finished = false;
         {
@@ -82,22 +77,22 @@ TPressOutcome TBackgroundPress::Run(const std::function<TPressOutcome()>& work)
                 }
                 finished = true;
                 // Wakes the loop below.
-                QMetaObject::invokeMethod(&window_, [] {}, Qt::QueuedConnection);
+                PostToWindowThread([] {});
             });
-            // Not a QEventLoop: once the application is told to end, nested
-            // event loops return at once, and this one must not.
+            // Its own loop: once the application is told to end, the
+            // framework's nested loops return at once, and this one must not.
             while (!finished)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                HandleEventsOnce();
         }
 
-        refresh.stop();
-        showDialog.stop();
+        refresh.Stop();
+        showDialog.Stop();
         // The dialog goes (EndPress) before the user is told anything, having
         // shown the true totals.
-        dialog.Show(Progress());
+        ShowProgress(dialog);
     }
     if (closeRequested_) {
-        window_.close();
+        window_.Close();
         programEnds_();
     }
     if (failure && abandoned_)
@@ -121,27 +116,45 @@ void TBackgroundPress::BeginPress()
     lastMove_ = TClock::now();
     walkSeenAt_.reset();
 
-    window_.setCursor(Qt::WaitCursor);
-    okButton_.setEnabled(false);
-    window_.installEventFilter(this);
+    window_.SetBusy(true);
+    okButton_.SetEnabled(false);
+    // A close of the window is kept for the press's end; it and Esc cancel.
+    window_.OnCloseQuery = [this] {
+        closeRequested_ = true;
+        Cancel();
+        return false;
+    };
+    window_.OnEscape = [this] {
+        Cancel();
+        return true;
+    };
 }
 
 void TBackgroundPress::EndPress()
 {
     if (dialog_)
-        dialog_->hide();
-    window_.removeEventFilter(this);
-    window_.unsetCursor();
-    okButton_.setEnabled(true);
+        dialog_->Dismiss();
+    window_.OnCloseQuery = nullptr;
+    window_.OnEscape = nullptr;
+    window_.SetBusy(false);
+    okButton_.SetEnabled(true);
     running_ = false;
 }
 
 TProgressDialog& TBackgroundPress::Dialog()
 {
     if (!dialog_)
-        dialog_ = new TProgressDialog(window_, [this] { Cancel(); }); // owned by the window
+        dialog_ = std::make_unique<TProgressDialog>(
+            window_, TProgressDialogTexts{.caption = ProgressDialogCaption(), .cancelButton = CancelButtonText()},
+            [this] { Cancel(); });
     dialog_->Restart();
     return *dialog_;
+}
+
+void TBackgroundPress::ShowProgress(TProgressDialog& dialog)
+{
+    const TPressProgress progress = Progress();
+    dialog.Update(ProgressLines(progress), ProgressPercent(progress));
 }
 
 TPressOutcome TBackgroundPress::Work(const std::function<TPressOutcome()>& work)
@@ -221,9 +234,10 @@ TPressProgress TBackgroundPress::Progress()
 
 void TBackgroundPress::Tick(TProgressDialog& dialog, bool dialogShown)
 {
-    const TPressProgress progress = Progress();
     if (dialogShown)
-        dialog.Show(progress);
+        ShowProgress(dialog);
+    else
+        Progress(); // keeps the watch on moving rows
     if (!cancelRequested_)
         return;
     const auto now = TClock::now();
@@ -238,22 +252,4 @@ void TBackgroundPress::Tick(TProgressDialog& dialog, bool dialogShown)
         abandoned_ = true;
         probe_.abandonConnection();
     }
-}
-
-bool TBackgroundPress::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == &window_ && running_) {
-        if (event->type() == QEvent::Close) {
-            // Closed once the press has ended, as usual.
-            closeRequested_ = true;
-            Cancel();
-            event->ignore();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            Cancel();
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }

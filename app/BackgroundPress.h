@@ -1,20 +1,17 @@
 #pragma once
 
+#include "Forms.h"
 #include "PressOutcome.h"
-
-#include <QObject>
-#include <QPointer>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
-class QWidget;
-class TProgressDialog;
 struct TPressProgress;
 
 // What the press's data components tell the window's thread while another
@@ -48,14 +45,14 @@ struct TPressProbe
 // painting, the dialog's timers, Cancelar and Esc (which cancel), a close of
 // the window (which cancels and closes it once the press is over), and the
 // program's end requests, which close the window.
-class TBackgroundPress : public QObject
+class TBackgroundPress
 {
 public:
     // `cancelled` ends a press stopped by the user's cancel, on the worker.
     // `programEnds` runs on the window's thread when the window was closed
     // during the press, once the press is over and the window closed: the
     // program ends, and no message box may keep it waiting.
-    TBackgroundPress(QWidget& window, QWidget& okButton, TPressProbe probe, std::function<TPressOutcome()> cancelled,
+    TBackgroundPress(TForm& window, TButton& okButton, TPressProbe probe, std::function<TPressOutcome()> cancelled,
                      std::function<void()> programEnds);
 
     // Returns how the press ended once the work is over. A cancellation the
@@ -80,9 +77,6 @@ public:
     // Rows written since this press started.
     std::uint64_t RowsWritten() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     using TClock = std::chrono::steady_clock;
 
@@ -95,14 +89,15 @@ private:
     TPressProgress Progress();
     void Tick(TProgressDialog& dialog, bool dialogShown);
     TProgressDialog& Dialog();
+    void ShowProgress(TProgressDialog& dialog);
 
-    QWidget& window_;
-    QWidget& okButton_;
+    TForm& window_;
+    TButton& okButton_;
     TPressProbe probe_;
     std::function<TPressOutcome()> cancelled_;
     std::function<void()> programEnds_;
     // Kept between presses, hidden, with the last press's totals.
-    QPointer<TProgressDialog> dialog_;
+    std::unique_ptr<TProgressDialog> dialog_;
 
     bool running_ = false;
     bool closeRequested_ = false;

@@ -2,14 +2,14 @@
 
 #include "TerminalText.h"
 
-void TTerminalMessageBoxes::ShowMessage(const QString& /*caption*/, const QString& text)
+void TTerminalMessageBoxes::ShowMessage(const std::string& /*caption*/, const std::string& text)
 {
-    if (!WriteTerminalText(stdout, text + u'\n'))
+    if (!WriteTerminalText(stdout, text + "\n"))
         messageLost_ = true;
 }
 
-void TTerminalMessageBoxes::ShowError(const QString& /*caption*/, const QString& text)
+void TTerminalMessageBoxes::ShowError(const std::string& /*caption*/, const std::string& text)
 {
     errorShown_ = true;
-    WriteTerminalText(stderr, text + u'\n');
+    WriteTerminalText(stderr, text + "\n");
 }

@@ -8,8 +8,8 @@
 class TTerminalMessageBoxes : public TMessageBoxes
 {
 public:
-    void ShowMessage(const QString& caption, const QString& text) override;
-    void ShowError(const QString& caption, const QString& text) override;
+    void ShowMessage(const std::string& caption, const std::string& text) override;
+    void ShowError(const std::string& caption, const std::string& text) override;
 
     bool ErrorShown() const { return errorShown_; }
     // A message the script could not be given: standard output full or closed.

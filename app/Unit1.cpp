@@ -1,14 +1,9 @@
 #include "Unit1.h"
 
-#include "Cp1252.h"
 #include "client/IBError.h"
-#include "ScreenPlacement.h"
 #include "SettingsFile.h"
 #include "TakenBarcodes.h"
 #include "UserTexts.h"
-#include "ui_Unit1.h"
-
-#include <QWindow>
 
 #include <cstdint>
 #include <cstdio>
@@ -25,7 +20,20 @@ const std::string PlaceholderBarcode = "0000000000000";
 // until a press finds a name on the settings file's first line (an empty
 // first line names none).
 const std::string DesignTimeDatabaseName = "D:\\Projetos\\Brevant 3\\Tovarind.GDB";
-const QSize OuterSize(544, 375);
+// The window as it was designed: its outer size, frame included (it opens
+// centred on the screen rather than at its designed position), its font,
+// and the button in client coordinates.
+TFormDesign Form1Design()
+{
+    return {.caption = MainWindowCaption(), .outerWidth = 544, .outerHeight = 375,
+            .font = {.name = "MS Sans Serif", .height = -11}};
+}
+
+TButtonDesign Button1Design()
+{
+    return {.caption = OkButtonText(), .left = 232, .top = 160, .width = 75, .height = 25};
+}
+
 // The product table's rows are cached this many at a time.
 constexpr unsigned ProdutoBufferChunks = 1000;
 // Changed rows are written up to this many in one round trip, which over a
@@ -48,24 +56,12 @@ std::string FormatCodeMask(std::int32_t code)
                   std::llabs(static_cast<long long>(code)));
     return (code < 0 ? "-" : "") + std::string(digits);
 }
-
-std::unique_ptr<Ui::TForm1> SetUp(QWidget& form)
-{
-    auto ui = std::make_unique<Ui::TForm1>();
-    ui->setupUi(&form);
-    // The form holds the layout; its texts are the program's named texts.
-    form.setWindowTitle(FromCp1252(MainWindowCaption()));
-    ui->Button1->setText(FromCp1252(OkButtonText()));
-    form.setBackgroundRole(QPalette::Button);
-    return ui;
-}
 }
 
-TForm1::TForm1(TApplication& application, QWidget* parent)
-    : QWidget(parent),
-      ui_(SetUp(*this)),
+TForm1::TForm1(TApplication& application)
+    : TForm(Form1Design()),
       application_(application),
-      Button1(ui_->Button1),
+      Button1(AddButton(Button1Design(), [this] { application_.HandleEvent([this] { Button1Click(Button1); }); })),
       IBDatabase1(DesignTimeDatabaseName, LoginParamsFromEnvironment(), CurrentSqlDialect),
       IBTransaction1(IBDatabase1),
       Produto(IBDatabase1, IBTransaction1, "PRODUTO", ProdutoBufferChunks, ProdutoWriteGroupRows),
@@ -88,25 +84,11 @@ TForm1::TForm1(TApplication& application, QWidget* parent)
     // tests each one byte for byte (a CHAR column's padded placeholder is
     // equal for the database and is left alone).
     Produto.SetFilter(ProdutoCODIGOBARRA, PlaceholderBarcode);
-    connect(Button1, &QPushButton::clicked, this, [this] { application_.HandleEvent([this] { Button1Click(Button1); }); });
 }
 
 TForm1::~TForm1() = default;
 
-void TForm1::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (placed_)
-        return;
-    placed_ = true;
-    // The designed size is the outer one, frame included; the window opens
-    // centred on the screen rather than at its designed position.
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    resize(OuterSize.shrunkBy(frame));
-    CentreOnScreen(*this);
-}
-
-void TForm1::Button1Click(QObject* /*Sender*/)
+void TForm1::Button1Click(TButton* /*Sender*/)
 {
     // The work runs off the window's thread; the user is told how it ended
     // once the press is over.

@@ -2,14 +2,12 @@
 
 #include "Application.h"
 #include "BackgroundPress.h"
+#include "Forms.h"
 #include "GivenBarcode.h"
 #include "components/IBDatabase.h"
 #include "components/IBField.h"
 #include "components/IBTable.h"
 #include "components/IBTransaction.h"
-
-#include <QPushButton>
-#include <QWidget>
 
 #include <atomic>
 #include <cstdint>
@@ -19,7 +17,6 @@
 #include <string>
 #include <vector>
 
-namespace Ui { class TForm1; }
 class TTakenBarcodes;
 
 // The main window: one Ok button that gives every product still carrying the
@@ -28,20 +25,17 @@ class TTakenBarcodes;
 // table (an unwritten edit is dropped), then the transaction (committed if
 // still running), then the connection. A press of Ok works on a thread of
 // its own (see TBackgroundPress) while the window stays alive.
-class TForm1 : public QWidget
+class TForm1 : public TForm
 {
-    Q_OBJECT
-
 public:
-    explicit TForm1(TApplication& application, QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit TForm1(TApplication& application);
+    ~TForm1();
 
 private:
-    std::unique_ptr<Ui::TForm1> ui_;
     TApplication& application_;
 
 public:
-    QPushButton* const Button1;
+    TButton* const Button1;
     TIBDatabase IBDatabase1;
     TIBTransaction IBTransaction1;
     TIBTable Produto;
@@ -49,7 +43,7 @@ public:
     TIntegerField ProdutoFILIAL;
     TStringField ProdutoCODIGOBARRA;
 
-    void Button1Click(QObject* Sender);
+    void Button1Click(TButton* Sender);
     // The EAN-13 check digit of twelve decimal digits, "0" to "9"; "Erro"
     // for any other input. Never raises.
     static void DefineEAN13(const std::string& code, std::string& result);
@@ -86,9 +80,6 @@ public:
     // left committed.
     void CommitLastPress();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     // A press cancelled by the user: what was written is committed and the
     // user is told how much. Cancelled before the table was opened, nothing
@@ -106,7 +97,6 @@ private:
     // After a commit: the rows written so far are durable.
     void GivenCommitted();
 
-    bool placed_ = false;
     // What the press walks, for its progress: the rows counted first (-1
     // when not counted) and the rows done.
     std::atomic<std::int64_t> rowsToWalk_ = -1;

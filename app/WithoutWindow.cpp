@@ -5,14 +5,11 @@
 #include "BarcodeList.h"
 #include "CommandLine.h"
 #include "ExitStatus.h"
-#include "Cp1252.h"
 #include "EndRequests.h"
 #include "TerminalMessageBoxes.h"
 #include "TerminalText.h"
 #include "Unit1.h"
 #include "UserTexts.h"
-
-#include <QApplication>
 
 #include <csignal>
 #include <cstdint>
@@ -23,25 +20,14 @@
 
 namespace
 {
-QtMessageHandler qtHandler = nullptr;
-
-// Qt's own notes about the missing desktop session (no XDG_RUNTIME_DIR under
-// cron, for one) would mix with the error text a script reads on standard
-// error; only Qt's critical and fatal messages still go there.
-void DropQtNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        qtHandler(type, context, message);
-}
-
 // One CODIGO a line on standard output, after the message.
 // False when the list could not be written.
 bool PrintCodes(const std::vector<std::int32_t>& codes)
 {
-    QString lines;
+    std::string lines;
     for (std::int32_t code : codes)
-        lines += QString::number(code) + u'\n';
-    return lines.isEmpty() || WriteTerminalText(stdout, lines);
+        lines += std::to_string(code) + '\n';
+    return lines.empty() || WriteTerminalText(stdout, lines);
 }
 
 // A preview's rows, one a line before its message: CODIGO, FILIAL and the
@@ -55,41 +41,35 @@ bool PrintPreviewRows(std::span<const TGivenBarcode> rows)
     return lines.empty() || WriteTerminalText(stdout, lines);
 }
 
-// A path as the user gave it, in the program's code page, as every text is shown.
-std::string ShownPath(const std::string& path)
-{
-    return ToCp1252(QString::fromLocal8Bit(path));
-}
 }
 
 int RunWithoutWindow(const TCommandLine& commandLine, int argc, char* argv[])
 {
     // The list's place is checked, and its temporary file made, before
     // anything is read: a list that cannot be written stops the run before
-    // the press. Before QApplication starts threads of its own, as the list
+    // the press. Before the framework starts threads of its own, as the list
     // reads the file mode mask, which threads share.
     std::optional<TBarcodeList> list;
     try {
         if (commandLine.listPath)
-            list.emplace(*commandLine.listPath, ShownPath(*commandLine.listPath));
+            list.emplace(*commandLine.listPath, ArgumentToCp1252(*commandLine.listPath));
     } catch (const EBarcodeList& refused) {
         WriteTerminalText(stderr, std::string(refused.what()) + "\n");
         return ExitStatus::Usage;
     }
-    // Before QApplication, which starts threads of its own.
+    // Before the framework, which starts threads of its own.
     TEndRequests::BlockInEveryThread();
+#ifndef _WIN32
     // A reader that went away is a message not delivered, told by the exit
-    // status, not a signal that ends the run before it commits.
+    // status, not a signal that ends the run before it commits. (Windows has
+    // no such signal: the write fails.)
     std::signal(SIGPIPE, SIG_IGN);
-    // Chosen before the Qt application exists, and over whatever the
-    // environment says: this run must start where no display server exists.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qtHandler = qInstallMessageHandler(DropQtNotes);
-    QApplication qtApplication(argc, argv);
+#endif
+    TFrameworkSession framework(argc, argv, TSessionKind::WithoutWindow);
 
     auto ownedBoxes = std::make_unique<TTerminalMessageBoxes>();
     const TTerminalMessageBoxes& boxes = *ownedBoxes;
-    TApplication application(ApplicationTitleFromFileName(ToCp1252(QCoreApplication::applicationFilePath())),
+    TApplication application(ApplicationTitleFromFileName(TFrameworkSession::ExecutablePath()),
                              std::move(ownedBoxes));
     int endSignal = 0;
     bool codesLost = false;
@@ -108,9 +88,9 @@ int RunWithoutWindow(const TCommandLine& commandLine, int argc, char* argv[])
         TEndRequests endRequests([&](int signal) {
             if (endSignal == 0)
                 endSignal = signal;
-            Form1.close();
+            Form1.Close();
         });
-        Form1.Button1->click();
+        Form1.Button1->Click();
         // What a refused row left written is committed now, as the window's
         // end would, so the list holds what the database does.
         application.HandleEvent([&] { Form1.CommitLastPress(); });

@@ -1,38 +1,35 @@
 #include "Application.h"
 #include "ApplicationTexts.h"
 #include "CommandLine.h"
-#include "Cp1252.h"
 #include "EndRequests.h"
+#include "Forms.h"
 #include "ProcessExit.h"
 #include "Unit1.h"
 #include "WithoutWindow.h"
-
-#include <QApplication>
 
 int main(int argc, char* argv[])
 {
     if (const TCommandLine commandLine = ReadCommandLine(argc, argv); commandLine.mode != TRunMode::Window)
         return LeaveProcess(RunWithArguments(commandLine, argc, argv));
 
-    // Before QApplication, which starts threads of its own.
+    // Before the framework, which starts threads of its own.
     TEndRequests::BlockInEveryThread();
     int status = 0;
     {
-        QApplication qtApplication(argc, argv);
-        TApplication application(
-            ApplicationTitleFromFileName(ToCp1252(QCoreApplication::applicationFilePath())));
+        TFrameworkSession framework(argc, argv, TSessionKind::Window);
+        TApplication application(ApplicationTitleFromFileName(TFrameworkSession::ExecutablePath()));
         TForm1 Form1(application);
-        // SIGTERM or SIGINT (logout, shutdown, Ctrl+C) end the program as
-        // closing the window does: a running press is cancelled and what it
-        // wrote committed, a message box that is up goes, the event loop
-        // ends, and the window's components are destroyed (the transaction
-        // committed) before this block ends.
+        // An end request from outside (logout, shutdown, Ctrl+C, a closed
+        // console) ends the program as closing the window does: a running
+        // press is cancelled and what it wrote committed, a message box that
+        // is up goes, the event loop ends, and the window's components are
+        // destroyed (the transaction committed) before this block ends.
         TEndRequests endRequests([&](int /*signal*/) {
-            Form1.close();
+            Form1.Close();
             application.Terminate();
         });
-        Form1.show();
-        status = qtApplication.exec();
+        Form1.Show();
+        status = framework.Run();
     }
     return LeaveProcess(status);
 }

@@ -1,6 +1,7 @@
 #include "Measurements.h"
 
 #include "Application.h"
+#include "Cp1252.h"
 #include "Reference.h"
 #include "Unit1.h"
 
@@ -77,8 +78,15 @@ class TSilentBoxes : public TMessageBoxes
 {
 public:
     explicit TSilentBoxes(std::string& lastText) : lastText_(lastText) {}
-    void ShowMessage(const QString&, const QString& text) override { lastText_ = text.toStdString(); }
-    void ShowError(const QString&, const QString& text) override { lastText_ = "error: " + text.toStdString(); }
+    // In UTF-8, as the benchmark prints it.
+    void ShowMessage(const std::string&, const std::string& text) override
+    {
+        lastText_ = FromCp1252(text).toStdString();
+    }
+    void ShowError(const std::string&, const std::string& text) override
+    {
+        lastText_ = "error: " + FromCp1252(text).toStdString();
+    }
 
 private:
     std::string& lastText_;

@@ -10,6 +10,7 @@
 #include "TempDir.h"
 #include "TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QObject>
@@ -21,18 +22,19 @@
 namespace
 {
 // Closes the window on the event that wakes the window's thread once the
-// press's work has ended, while the press still holds the window.
+// press's work has ended (the work handed to the window's thread), while the
+// press still holds the window.
 class TCloseOnceTheWorkHasEnded : public QObject
 {
 public:
-    explicit TCloseOnceTheWorkHasEnded(QWidget& window) : window_(window) { window_.installEventFilter(this); }
-    ~TCloseOnceTheWorkHasEnded() override { window_.removeEventFilter(this); }
+    explicit TCloseOnceTheWorkHasEnded(QWidget& window) : window_(window) { qApp->installEventFilter(this); }
+    ~TCloseOnceTheWorkHasEnded() override { qApp->removeEventFilter(this); }
     bool Closed() const { return closed_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == &window_ && event->type() == QEvent::MetaCall && !closed_) {
+        if (watched == qApp && event->type() == QEvent::MetaCall && !closed_) {
             closed_ = true;
             window_.close();
         }

@@ -4,7 +4,7 @@
 #include "Ean13Check.h"
 #include "OtherTransaction.h"
 #include "ProdutoRows.h"
-#include "ProgressDialog.h"
+#include "PressProgress.h"
 #include "QStringPrinter.h"
 #include "RecordingMessageBoxes.h"
 #include "ShellUnderTest.h"
@@ -154,7 +154,7 @@ private:
 class TBoxesWatchingTheDialog : public TRecordingMessageBoxes
 {
 public:
-    void ShowMessage(const QString& caption, const QString& text) override
+    void ShowMessage(const std::string& caption, const std::string& text) override
     {
         if (form)
             atBox.push_back(Look(*form));

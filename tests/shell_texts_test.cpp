@@ -244,7 +244,7 @@ class TFailingErrorBoxes : public TRecordingMessageBoxes
 {
 public:
     explicit TFailingErrorBoxes(int failures) : failures_(failures) {}
-    void ShowError(const QString& caption, const QString& text) override
+    void ShowError(const std::string& caption, const std::string& text) override
     {
         ++asked;
         if (failures_-- > 0)

@@ -5,6 +5,7 @@
 //   progress_screenshot DATABASE OUTPUT.png
 
 #include "Application.h"
+#include "Cp1252.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -49,8 +50,14 @@ QPixmap Framed(QWidget& window)
 class TQuietBoxes : public TMessageBoxes
 {
 public:
-    void ShowMessage(const QString&, const QString& text) override { std::printf("%s\n", qPrintable(text)); }
-    void ShowError(const QString&, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    void ShowMessage(const std::string&, const std::string& text) override
+    {
+        std::printf("%s\n", qPrintable(FromCp1252(text)));
+    }
+    void ShowError(const std::string&, const std::string& text) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(FromCp1252(text)));
+    }
 };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Application.h"
+#include "Cp1252.h"
 
 #include <QString>
 
@@ -20,8 +21,14 @@ public:
         QString text;
     };
 
-    void ShowMessage(const QString& caption, const QString& text) override { shown.push_back({Shown::Message, caption, text}); }
-    void ShowError(const QString& caption, const QString& text) override { shown.push_back({Shown::Error, caption, text}); }
+    void ShowMessage(const std::string& caption, const std::string& text) override
+    {
+        shown.push_back({Shown::Message, FromCp1252(caption), FromCp1252(text)});
+    }
+    void ShowError(const std::string& caption, const std::string& text) override
+    {
+        shown.push_back({Shown::Error, FromCp1252(caption), FromCp1252(text)});
+    }
 
     std::vector<Shown> shown;
 };

@@ -1,7 +1,6 @@
-#include "ProgressDialog.h"
+#include "QtForms.h"
 
 #include "Cp1252.h"
-#include "UserTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,32 +8,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
-std::string ProgressLines(const TPressProgress& progress)
-{
-    if (!progress.connectingTo.empty())
-        return ConnectingText(progress.connectingTo);
-    std::string lines = RowsProgressText(progress.rowsRead, progress.rowsWritten);
-    if (progress.rowsToWalk) {
-        lines = WrittenOfTotalText(progress.rowsWritten, *progress.rowsToWalk);
-        if (progress.secondsLeft)
-            lines += "\n" + TimeLeftText(*progress.secondsLeft);
-    }
-    if (progress.waitingForDatabase)
-        lines += "\n" + WaitingForDatabaseText();
-    return lines;
-}
-
-TProgressDialog::TProgressDialog(QWidget& window, std::function<void()> cancel)
-    : QDialog(&window), cancel_(std::move(cancel)), text_(new QLabel(this)), bar_(new QProgressBar(this)),
-      cancelButton_(new QPushButton(FromCp1252(CancelButtonText()), this))
+TProgressDialog::TProgressDialog(TForm& form, const TProgressDialogTexts& texts, std::function<void()> cancel)
+    : QDialog(&form), cancel_(std::move(cancel)), text_(new QLabel(this)), bar_(new QProgressBar(this)),
+      cancelButton_(new QPushButton(FromCp1252(texts.cancelButton), this))
 {
     setObjectName(QStringLiteral("progressDialog"));
     text_->setObjectName(QStringLiteral("progressText"));
     bar_->setObjectName(QStringLiteral("progressBar"));
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
-    setWindowTitle(FromCp1252(ProgressDialogCaption()));
+    setWindowTitle(FromCp1252(texts.caption));
     // Three lines always, so the dialog keeps its size as the lines change.
     text_->setMinimumWidth(text_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 28);
     text_->setMinimumHeight(text_->fontMetrics().lineSpacing() * 3);
@@ -52,13 +34,12 @@ TProgressDialog::TProgressDialog(QWidget& window, std::function<void()> cancel)
     connect(cancelButton_, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-void TProgressDialog::Show(const TPressProgress& progress)
+void TProgressDialog::Update(const std::string& lines, std::optional<int> percent)
 {
-    text_->setText(FromCp1252(ProgressLines(progress)));
-    if (progress.rowsToWalk && progress.connectingTo.empty()) {
-        const std::uint64_t total = *progress.rowsToWalk;
+    text_->setText(FromCp1252(lines));
+    if (percent) {
         bar_->setRange(0, 100);
-        bar_->setValue(total == 0 ? 100 : static_cast<int>(std::min(progress.rowsWalked, total) * 100 / total));
+        bar_->setValue(*percent);
         bar_->setTextVisible(true);
     } else {
         bar_->setRange(0, 0);
