@@ -158,10 +158,10 @@ TFigures MeasureWindowPass(const std::string& connectionName, const std::string&
     std::string lastText;
     TApplication application("Bench", std::make_unique<TSilentBoxes>(lastText));
     TForm1 form(application);
-    form.Produto.SetPackedReads(!plain.reads);
-    form.Produto.SetDeltaRows(!plain.rows);
-    form.Produto.SetGuardRangeProbe(!plain.lookups);
-    form.Produto.SetGroupsWithinPageCache(!plain.groups);
+    form.Produto.SetForms({.packedReads = !plain.reads,
+                           .deltaRows = !plain.rows,
+                           .guardRangeProbe = !plain.lookups,
+                           .groupsWithinPageCache = !plain.groups});
     const double baseline = ResidentBytes();
 
     TStillCounts stillCounts(form.Produto);

@@ -232,7 +232,7 @@ TEST_P(PackedWrite, TheTableWritesTheValuesSet)
             TIBDatabase database(db.ConnectionName(), LoginParamsFromEnvironment(), CurrentSqlDialect);
             TIBTransaction transaction(database);
             TIBTable table(database, transaction, "T", 1000, groupRows);
-            table.SetDeltaRows(deltaRows);
+            table.SetForms({.deltaRows = deltaRows});
             // UTF8 takes up to four bytes a character.
             const auto fields = BindFields(table, writeCase, 4);
             std::size_t r = 0;

@@ -289,7 +289,7 @@ TEST_P(ProdutoTableWriteGuard, HoldsBackARowWhoseValueAnotherOwnerHoldsAsCommitt
     db.ExecuteScript(script);
 
     TProdutoComponents produto(db.ConnectionName(), 1000, std::get<0>(GetParam()));
-    produto.table.SetGuardRangeProbe(std::get<2>(GetParam()));
+    produto.table.SetForms({.guardRangeProbe = std::get<2>(GetParam())});
     produto.table.SetWriteGuard(produto.codigoBarra, produto.codigo);
     produto.table.Open();
     // Committed by another user after the table's transaction began: its

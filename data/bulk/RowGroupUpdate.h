@@ -87,7 +87,6 @@ public:
                     const std::string& tableName, std::vector<TColumn> columns, unsigned keyLength, unsigned maxRows,
                     std::optional<TGuard> guard = std::nullopt, bool deltaRows = true);
 
-    std::size_t Count() const { return count_; }
     // Whether one more row fits, whatever its values: fewer than maxRows
     // rows, and room for the longest row the columns allow.
     bool HasRoomForRow() const;

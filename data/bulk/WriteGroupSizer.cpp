@@ -19,6 +19,13 @@ void TWriteGroupSizer::FitPageCache(const TPageCache& cache)
     cacheRows_ = near && rows >= FirstRows ? std::min(rows, mostRows_) : mostRows_;
 }
 
+void TWriteGroupSizer::FitPageCacheWhereItMatters(bool wanted, std::optional<std::uint64_t> rowsToWalk,
+                                                  bool throughAServer, const std::function<TPageCache()>& pageCache)
+{
+    const bool mayCap = wanted && mostRows_ > FirstRows && rowsToWalk && *rowsToWalk > FirstRows && !throughAServer;
+    FitPageCache(mayCap ? pageCache() : TPageCache{});
+}
+
 void TWriteGroupSizer::NewLink()
 {
     roundTripKnown_ = false;

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 // How many changed rows the next write group takes. A group costs one round
 // trip however many rows it holds, so over a network the larger the better;
@@ -55,6 +57,20 @@ public:
     // NearRoundTrip, or a cache of fewer than twice FirstRows pages (its
     // pages are read again at any useful size), sets no cap.
     void FitPageCache(const TPageCache& cache);
+    // Fits the cap where it can matter, asking `pageCache` only then:
+    // - `wanted` (the table's forms);
+    // - more rows may change than a first group takes, and up to
+    //   `rowsToWalk` of them, counted through the filter's index: groups find
+    //   their rows' pages still in the cache only where the read hands rows
+    //   over as it fetches them, walking that index, whereas a scan's sort
+    //   has fetched every row before the first comes;
+    // - the database is not named through a server (`throughAServer`):
+    //   asking one would cost a round trip, and a server is never near.
+    // The name alone does not tell the engine is in the process (a local path
+    // may be served through a provider that talks to a server on this
+    // machine), so FitPageCache still judges by how fast the cache was told.
+    void FitPageCacheWhereItMatters(bool wanted, std::optional<std::uint64_t> rowsToWalk, bool throughAServer,
+                                    const std::function<TPageCache()>& pageCache);
     // The next requests go over a connection whose round trip is not known
     // yet (a table opening): until an answer is told, a group's whole wall
     // time counts as the engine's.

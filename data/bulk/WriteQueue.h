@@ -4,6 +4,7 @@
 #include "client/IBError.h"
 #include "bulk/PackedRows.h"
 #include "bulk/RowGroupUpdate.h"
+#include "bulk/WriteGuard.h"
 #include "bulk/WriteGroupSizer.h"
 #include "rows/RowCache.h"
 #include "rows/RowLayout.h"
@@ -33,13 +34,7 @@
 class TWriteQueue
 {
 public:
-    // A field whose new value no row of another owner may hold.
-    struct TGuard
-    {
-        unsigned guarded;
-        unsigned owner;
-        bool rangeProbe = true; // see TRowGroupUpdate::TGuard
-    };
+    using TGuard = TWriteGuard;
 
     // The queued row a write stopped at, and why: refused by the database,
     // or its guarded value held by another row (see TRowGroupUpdate::TStop).

@@ -60,15 +60,5 @@ public:
         : std::logic_error(std::string(origin) + ": " + std::string(what)) {}
 };
 
-// A changed row the table did not write because another row holds the new
-// value of its guarded column (see TIBTable::SetWriteGuard): no failure of
-// the database, a rule of the table's user.
-class EValueHeld : public std::runtime_error
-{
-public:
-    explicit EValueHeld(const std::string& column)
-        : std::runtime_error("the new value of " + column + " is held by another row") {}
-};
-
 // True for an operation cancelled on request, by the engine or by this layer.
 bool IsCancellation(const std::exception& error);

@@ -2,6 +2,7 @@
 
 #include "client/IBError.h"
 #include "components/IBTable.h"
+#include "rows/TextCut.h"
 
 #include <stdexcept>
 
@@ -26,7 +27,9 @@ TIBTable& TField::Table() const
 
 bool TField::IsNull() const
 {
-    return Table().FieldIsNull(*this);
+    const TIBTable& table = Table();
+    const std::byte* row = table.CurrentRow();
+    return !row || table.layout_.IsNull(row, table.IndexOf(*this));
 }
 
 TIntegerField::TIntegerField(TIBTable& table, std::string fieldName)
@@ -36,12 +39,18 @@ TIntegerField::TIntegerField(TIBTable& table, std::string fieldName)
 
 std::int32_t TIntegerField::AsInteger() const
 {
-    return Table().FieldInteger(*this);
+    const TIBTable& table = Table();
+    const std::byte* row = table.CurrentRow();
+    return row ? table.layout_.Integer(row, table.IndexOf(*this)) : 0;
 }
 
 void TIntegerField::SetAsInteger(std::int32_t value)
 {
-    Table().SetFieldInteger(*this, value);
+    TIBTable& table = Table();
+    const unsigned index = table.IndexOf(*this);
+    std::byte* row = table.EditRow(*this, index);
+    table.layout_.SetNull(row, index, false);
+    table.layout_.SetInteger(row, index, value);
 }
 
 TStringField::TStringField(TIBTable& table, std::string fieldName, unsigned size)
@@ -51,10 +60,19 @@ TStringField::TStringField(TIBTable& table, std::string fieldName, unsigned size
 
 std::string TStringField::AsString() const
 {
-    return std::string(Table().FieldText(*this));
+    const TIBTable& table = Table();
+    const std::byte* row = table.CurrentRow();
+    return row ? std::string(table.layout_.Text(row, table.IndexOf(*this))) : std::string();
 }
 
 void TStringField::SetAsString(const std::string& value)
 {
-    Table().SetFieldText(*this, value);
+    TIBTable& table = Table();
+    const unsigned index = table.IndexOf(*this);
+    std::byte* row = table.EditRow(*this, index);
+    // Cut to what the field holds, by characters where the column's text is UTF-8.
+    const std::string_view cut =
+        FirstCharacters(value, Size(), table.layout_.SlotAt(index).capacity, table.Utf8Text(index));
+    table.layout_.SetNull(row, index, false);
+    table.layout_.SetText(row, index, cut);
 }

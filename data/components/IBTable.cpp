@@ -6,20 +6,11 @@
 #include "components/IBTransaction.h"
 #include "components/TableDescription.h"
 #include "components/TableRows.h"
-#include "rows/TextCut.h"
 #include "bulk/WriteQueue.h"
 
 #include <algorithm>
 #include <variant>
 #include <utility>
-
-namespace
-{
-TValueKind ValueKindOf(const TField& field)
-{
-    return field.DataKind() == TField::Kind::Integer ? TValueKind::Integer : TValueKind::Text;
-}
-}
 
 TIBTable::TIBTable(TIBDatabase& database, TIBTransaction& transaction, std::string tableName, unsigned bufferChunks,
                    unsigned writeGroupRows)
@@ -105,18 +96,14 @@ void TIBTable::SetWriteGuard(const TField& guarded, const TField& owner)
     RequireNoPendingRows("TIBTable::SetWriteGuard");
     if (IndexOf(guarded) == fields_.size() || IndexOf(owner) == fields_.size() || &guarded == &owner)
         throw EComponentMisuse("TIBTable::SetWriteGuard", "a guard names two fields of its table");
-    writeGuard_ = TWriteGuard{IndexOf(guarded), IndexOf(owner)};
+    writeGuard_ = TWriteGuard{IndexOf(guarded), IndexOf(owner), forms_.guardRangeProbe};
     GuardTheQueue();
 }
 
 void TIBTable::GuardTheQueue()
 {
-    if (!queue_)
-        return;
-    if (writeGuard_)
-        queue_->SetGuard(TWriteQueue::TGuard{writeGuard_->guarded, writeGuard_->owner, guardRangeProbe_});
-    else
-        queue_->SetGuard(std::nullopt);
+    if (queue_)
+        queue_->SetGuard(writeGuard_);
 }
 
 void TIBTable::ClearWriteGuard()
@@ -126,26 +113,13 @@ void TIBTable::ClearWriteGuard()
     GuardTheQueue();
 }
 
-void TIBTable::SetPackedReads(bool packed)
+void TIBTable::SetForms(const TTableForms& forms)
 {
     if (Active())
-        throw EComponentMisuse("TIBTable::SetPackedReads", "an open table's reads cannot change");
-    packedReads_ = packed;
-}
-
-void TIBTable::SetDeltaRows(bool deltaRows)
-{
-    RequireNoPendingRows("TIBTable::SetDeltaRows");
-    deltaRows_ = deltaRows;
-    if (queue_)
-        queue_->SetDeltaRows(deltaRows);
-}
-
-void TIBTable::SetGuardRangeProbe(bool probe)
-{
-    RequireNoPendingRows("TIBTable::SetGuardRangeProbe");
-    guardRangeProbe_ = probe;
-    GuardTheQueue();
+        throw EComponentMisuse("TIBTable::SetForms", "an open table's forms cannot change");
+    forms_ = forms;
+    if (writeGuard_)
+        writeGuard_->rangeProbe = forms_.guardRangeProbe;
 }
 
 void TIBTable::Open()
@@ -160,36 +134,30 @@ void TIBTable::Open()
     transaction_.SetActive(true);
     try {
         std::vector<TTableRows::TColumn> columns;
-        for (const TField* field : fields_)
-            columns.push_back({field->FieldName(), ValueKindOf(*field), field->Size()});
+        for (const TField* field : fields_) {
+            const bool integer = field->DataKind() == TField::Kind::Integer;
+            columns.push_back({field->FieldName(), integer ? TValueKind::Integer : TValueKind::Text, field->Size()});
+        }
         std::vector<std::string> names;
         for (const auto& column : columns)
             names.push_back(column.name);
         const TTableDescription described = DescribeTable(database_, transaction_, tableName_, names, filter_);
         filterCount_ = described.filterCount;
-        // Groups kept within the engine's page cache find their rows' pages
-        // still there only where the read hands rows over as it fetches them,
-        // walking the filter's index (counted); a scan's sort has fetched
-        // every row before the first comes. The cap only matters when more
-        // rows than a first group may change, and only for the engine in the
-        // process: a database reached through a server is not asked, which
-        // would cost a round trip.
-        const bool mayCap = groupsWithinPageCache_ && writeGroupRows_ > TWriteGroupSizer::FirstRows &&
-                            filterCount_ && *filterCount_ > TWriteGroupSizer::FirstRows &&
-                            !NamesAServer(database_.DatabaseName());
-        groupSizer_.FitPageCache(mayCap ? database_.PageCache() : TPageCache{});
+        groupSizer_.FitPageCacheWhereItMatters(forms_.groupsWithinPageCache, filterCount_,
+                                               NamesAServer(database_.DatabaseName()),
+                                               [this] { return database_.PageCache(); });
         // The connection may be another than the last open's, with another
         // round trip: the read's prepare tells it.
         groupSizer_.NewLink();
         rows_ = std::make_unique<TTableRows>(database_, transaction_, tableName_, columns, described, filter_,
-                                             packedReads_);
+                                             forms_.packedReads);
         groupSizer_.Answered(rows_->PreparedIn());
         layout_ = rows_->Layout();
         cache_.emplace(layout_.RowSize(), bufferChunks_);
         queue_ = std::make_unique<TWriteQueue>(*database_.Handle(), *transaction_.Handle(), database_.SQLDialect(),
                                                tableName_, layout_, *cache_, rows_->PackedColumns(), writeGroupRows_,
                                                groupSizer_);
-        queue_->SetDeltaRows(deltaRows_);
+        queue_->SetDeltaRows(forms_.deltaRows);
         GuardTheQueue();
         state_ = TState::Browse;
         current_ = 0;
@@ -317,7 +285,6 @@ void TIBTable::WriteGroup(std::size_t most)
     throw EValueHeld(fields_[writeGuard_->guarded]->FieldName());
 }
 
-
 void TIBTable::ReturnToRefusedRow(std::size_t index, std::vector<std::byte> row, std::uint64_t changedFields)
 {
     current_ = index;
@@ -357,16 +324,6 @@ std::size_t TIBTable::PendingRowCount() const
     return queue_ ? queue_->Count() : 0;
 }
 
-std::size_t TIBTable::CachedRowCount() const
-{
-    return cache_ ? cache_->Count() : 0;
-}
-
-std::size_t TIBTable::CachedBytes() const
-{
-    return cache_ ? cache_->BytesReserved() : 0;
-}
-
 const std::byte* TIBTable::CurrentRow() const
 {
     if (!Active())
@@ -384,37 +341,7 @@ std::byte* TIBTable::EditRow(const TField& field, unsigned index)
     return editRow_.data();
 }
 
-bool TIBTable::FieldIsNull(const TField& field) const
+bool TIBTable::Utf8Text(unsigned index) const
 {
-    const std::byte* row = CurrentRow();
-    return !row || layout_.IsNull(row, IndexOf(field));
-}
-
-std::int32_t TIBTable::FieldInteger(const TField& field) const
-{
-    const std::byte* row = CurrentRow();
-    return row ? layout_.Integer(row, IndexOf(field)) : 0;
-}
-
-std::string_view TIBTable::FieldText(const TField& field) const
-{
-    const std::byte* row = CurrentRow();
-    return row ? layout_.Text(row, IndexOf(field)) : std::string_view();
-}
-
-void TIBTable::SetFieldInteger(const TField& field, std::int32_t value)
-{
-    const unsigned index = IndexOf(field);
-    std::byte* row = EditRow(field, index);
-    layout_.SetNull(row, index, false);
-    layout_.SetInteger(row, index, value);
-}
-
-void TIBTable::SetFieldText(const TField& field, std::string_view value)
-{
-    const unsigned index = IndexOf(field);
-    std::byte* row = EditRow(field, index);
-    value = FirstCharacters(value, field.Size(), layout_.SlotAt(index).capacity, rows_->Utf8Texts()[index]);
-    layout_.SetNull(row, index, false);
-    layout_.SetText(row, index, value);
+    return rows_->Utf8Texts()[index];
 }

@@ -4,6 +4,7 @@
 #include "rows/RowCache.h"
 #include "rows/RowLayout.h"
 #include "bulk/WriteGroupSizer.h"
+#include "bulk/WriteGuard.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,37 @@ class TIBDatabase;
 class TIBTransaction;
 class TTableRows;
 class TWriteQueue;
+
+// The forms a table reads and writes in. Each defaults to the faster form,
+// and the results are the same either way: the plainest forms are there for
+// the benchmark, to measure what each mechanism buys. Most callers leave
+// them alone.
+struct TTableForms
+{
+    // Many rows packed into each row the server returns (TPackedRowReader),
+    // not the plain SELECT.
+    bool packedReads = true;
+    // A write group's rows told by their difference, not each whole.
+    bool deltaRows = true;
+    // The write guard probes the new values' range before it looks rows up
+    // one by one (TRowGroupUpdate).
+    bool guardRangeProbe = true;
+    // Write groups kept within half the engine's page cache where it is in
+    // the process (TWriteGroupSizer).
+    bool groupsWithinPageCache = true;
+};
+
+// A changed row the table did not write because another row holds the new
+// value of its guarded column (see TIBTable::SetWriteGuard): no failure of
+// the database, a rule of the table's user.
+class EValueHeld : public std::runtime_error
+{
+public:
+    explicit EValueHeld(const std::string& column)
+        : std::runtime_error("the new value of " + column + " is held by another row")
+    {
+    }
+};
 
 // A table read through one cursor in primary-key order, with the bound
 // fields only: every row, or with a filter only the rows whose column equals
@@ -77,20 +110,8 @@ public:
     void SetWriteGuard(const TField& guarded, const TField& owner);
     void ClearWriteGuard();
 
-    // The plainest forms of reading and writing, for the benchmark to
-    // measure what each mechanism buys: reads through the plain SELECT
-    // instead of packed (from the next Open on), and write groups whose
-    // rows are each told whole instead of by their difference. Both
-    // default to the faster form; the results are the same either way.
-    void SetPackedReads(bool packed);
-    void SetDeltaRows(bool deltaRows);
-    // And the write guard's plainest form: each row looked up, without the
-    // probe of the new values' range first (see TRowGroupUpdate).
-    void SetGuardRangeProbe(bool probe);
-    // And write groups sized by the engine's pace alone, with the engine
-    // in the process too, not kept within half its page cache (from the
-    // next Open on; see TWriteGroupSizer).
-    void SetGroupsWithinPageCache(bool within) { groupsWithinPageCache_ = within; }
+    // From the next Open on. Raises EComponentMisuse on an open table.
+    void SetForms(const TTableForms& forms);
     TState State() const { return state_; }
     bool Active() const { return state_ != TState::Inactive; }
 
@@ -149,8 +170,8 @@ public:
     // last opened (its prepares, its write groups); zero before.
     std::chrono::steady_clock::duration RoundTrip() const { return groupSizer_.RoundTrip(); }
 
-    std::size_t CachedRowCount() const;
-    std::size_t CachedBytes() const;
+    std::size_t CachedRowCount() const { return cache_ ? cache_->Count() : 0; }
+    std::size_t CachedBytes() const { return cache_ ? cache_->BytesReserved() : 0; }
 
 private:
     friend class TField;
@@ -168,15 +189,12 @@ private:
     void RemoveField(TField& field);
     unsigned IndexOf(const TField& field) const;
 
-    bool FieldIsNull(const TField& field) const;
-    std::int32_t FieldInteger(const TField& field) const;
-    std::string_view FieldText(const TField& field) const;
-    void SetFieldInteger(const TField& field, std::int32_t value);
-    void SetFieldText(const TField& field, std::string_view value);
-
+    // For the fields, which read and write themselves in the current row.
     const std::byte* CurrentRow() const;
     // The edit buffer, with the field at index marked changed.
     std::byte* EditRow(const TField& field, unsigned index);
+    // Whether the column at index holds UTF-8 text, cut by characters.
+    bool Utf8Text(unsigned index) const;
     // Fetches the next row into the cache; false past the last one.
     bool FetchRow();
     // Leaves the edit state; a changed row joins the queue of rows to write.
@@ -185,7 +203,7 @@ private:
     // row raises, as WritePendingRows says.
     void WriteGroup(std::size_t most);
     void RequireNoPendingRows(const char* origin) const;
-    // Gives the queue, if any, the guard set (with the range probe's choice).
+    // Gives the queue, if any, the guard set.
     void GuardTheQueue();
     // Back on a row whose write was refused, in edit state with its values.
     void ReturnToRefusedRow(std::size_t index, std::vector<std::byte> row, std::uint64_t changedFields);
@@ -200,16 +218,8 @@ private:
     std::vector<TField*> fields_;
     std::optional<TColumnEquals> filter_;
     std::optional<std::uint64_t> filterCount_; // of the open table, when cheap to know
-    struct TWriteGuard
-    {
-        unsigned guarded; // field indexes
-        unsigned owner;
-    };
     std::optional<TWriteGuard> writeGuard_;
-    bool packedReads_ = true;
-    bool deltaRows_ = true;
-    bool groupsWithinPageCache_ = true;
-    bool guardRangeProbe_ = true;
+    TTableForms forms_;
     // Set when the component behind the reference above was destroyed first.
     bool transactionGone_ = false;
     bool databaseGone_ = false;

@@ -34,7 +34,6 @@ public:
     // From the next start on: a read-only snapshot (concurrency, read,
     // wait), where the server refuses any write; or the server's defaults.
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
-    bool ReadOnly() const { return readOnly_; }
     void StartTransaction();
     // True starts the transaction unless it is running; false commits it
     // when it is.
