@@ -96,6 +96,11 @@ std::string Digits(const std::string& value, unsigned digits)
 }
 }
 
+std::string TColumnEquals::ConditionSql() const
+{
+    return QuoteIdentifier(column) + " = ?";
+}
+
 TSqlStatement DescribeTableStatement(const std::string& tableName, const std::vector<std::string>& columns,
                                      const std::optional<TColumnEquals>& filter)
 {
@@ -119,8 +124,8 @@ TSqlStatement DescribeTableStatement(const std::string& tableName, const std::ve
                "    JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME\n"
                "    WHERE i.RDB$RELATION_NAME = ? AND s.RDB$FIELD_NAME = ? AND s.RDB$FIELD_POSITION = 0\n"
                "    AND COALESCE(i.RDB$INDEX_INACTIVE, 0) = 0)\n"
-               "    THEN (SELECT COUNT(*) FROM " + QuoteIdentifier(tableName) + " WHERE " +
-               QuoteIdentifier(filter->column) + " = ?) END,\n";
+               "    THEN (SELECT COUNT(*) FROM " + QuoteIdentifier(tableName) + " WHERE " + filter->ConditionSql() +
+               ") END,\n";
         parameters.insert(parameters.end(), {tableName, filter->column, filter->value});
     } else {
         sql += "  CAST(NULL AS INTEGER),\n";

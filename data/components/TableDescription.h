@@ -40,6 +40,10 @@ struct TColumnEquals
 {
     std::string column;
     std::string value;
+
+    // Its condition, with a "?" for the value: the one place its SQL is
+    // written, for the read and for the count alike.
+    std::string ConditionSql() const;
 };
 
 // columns: the columns whose declared types are wanted.

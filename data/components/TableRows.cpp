@@ -26,7 +26,7 @@ TTableRows::TTableRows(TIBDatabase& database, TIBTransaction& transaction, const
 
     TPackedRowReader::TCondition where;
     if (filter)
-        where = {QuoteIdentifier(filter->column) + " = ?", {filter->value}};
+        where = {filter->ConditionSql(), {filter->value}};
     const auto packedReaderFits = [&](bool packable) {
         return packedReads && packable && layout_.KeyLength() > 0 &&
                TPackedRowReader::CanRead(packedColumns_, layout_.KeyLength());
