@@ -57,10 +57,14 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
     // Gone: the program is ending already; the system's handling applies.
     if (!registration)
         return FALSE;
-    PostToWindowThread([registration, signal] {
-        if (registration->alive.load())
-            registration->onRequest(signal);
-    });
+    try {
+        PostToWindowThread([registration, signal] {
+            if (registration->alive.load())
+                registration->onRequest(signal);
+        });
+    } catch (...) {
+        return FALSE; // nothing may leave the system's thread; its handling applies
+    }
     // Returning from these lets the system end the process at once.
     if (signal == SIGTERM)
         std::this_thread::sleep_for(EndingWait);
