@@ -2,105 +2,11 @@
 
 #include "UserTexts.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace
 {
-std::string SystemReason(int error)
-{
-    return std::strerror(error);
-}
-
-// The folder the path names its file in.
-std::string FolderOf(const std::string& path)
-{
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    return folder.empty() ? std::string(".") : folder.string();
-}
-
-const std::string_view Header = "\xEF\xBB\xBF" "CODIGO;FILIAL;CODIGOBARRA\n";
-
-// Whether a regular file may be replaced by a list: only an empty file or
-// an earlier list is, never a file that holds anything else (the database
-// or the settings file named by mistake). A list a spreadsheet saved again
-// on Windows ends its lines with CR LF, and is still a list.
-bool HoldsAList(const std::string& path, off_t size)
-{
-    if (size == 0)
-        return true;
-    std::ifstream file(path, std::ios::binary);
-    std::string start(Header.size() + 1, '\0');
-    file.read(start.data(), static_cast<std::streamsize>(start.size()));
-    start.resize(static_cast<std::size_t>(file.gcount()));
-    const std::string_view headerLine = Header.substr(0, Header.size() - 1);
-    return start.starts_with(Header) || start == std::string(headerLine) + "\r\n";
-}
-
-bool WriteAll(int descriptor, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-}
-
-TBarcodeList::TBarcodeList(std::string path, std::string shownPath)
-    : path_(std::move(path)), shownPath_(std::move(shownPath))
-{
-    struct stat status {};
-    if (::lstat(path_.c_str(), &status) == 0) {
-        if (S_ISDIR(status.st_mode))
-            throw EBarcodeList(ListIsFolderText(shownPath_));
-        // A link is not followed, nor is a device or a pipe written into.
-        if (!S_ISREG(status.st_mode))
-            throw EBarcodeList(ListNotRegularFileText(shownPath_));
-        if (!HoldsAList(path_, status.st_size))
-            throw EBarcodeList(ListWouldReplaceAnotherFileText(shownPath_));
-        // The new list keeps the permissions of the file it replaces.
-        mode_ = status.st_mode & 07777;
-    } else if (errno == ENOENT || errno == ENOTDIR) {
-        struct stat folder {};
-        if (::stat(FolderOf(path_).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
-            throw EBarcodeList(ListFolderMissingText(shownPath_));
-        // A new file gets what any program's new file gets.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode_ = 0666 & ~mask;
-    } else {
-        throw EBarcodeList(ListFolderNotWritableText(shownPath_, SystemReason(errno)));
-    }
-
-    // Beside the path, so the rename at the end stays within one file system;
-    // named after the list and not hidden, so that the file a run killed
-    // before its end leaves behind is found beside the list.
-    std::string pattern = FolderOf(path_) + "/" + std::filesystem::path(path_).filename().string() + ".parcial-XXXXXX";
-    descriptor_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (descriptor_ < 0)
-        throw EBarcodeList(ListFolderNotWritableText(shownPath_, SystemReason(errno)));
-    temporaryPath_ = pattern;
-}
-
-TBarcodeList::~TBarcodeList()
-{
-    if (descriptor_ >= 0)
-        ::close(descriptor_);
-    if (!written_ && !temporaryPath_.empty())
-        ::unlink(temporaryPath_.c_str());
+constexpr std::string_view Header = "\xEF\xBB\xBF" "CODIGO;FILIAL;CODIGOBARRA\n";
+// The header line ended by CR LF instead.
+static_assert(TBarcodeList::ListStartBytes == Header.size() + 1);
 }
 
 std::string TBarcodeList::Csv(std::span<const TGivenBarcode> rows)
@@ -111,30 +17,8 @@ std::string TBarcodeList::Csv(std::span<const TGivenBarcode> rows)
     return csv;
 }
 
-void TBarcodeList::Write(std::span<const TGivenBarcode> rows)
+bool TBarcodeList::StartsAsAList(std::string_view firstBytes)
 {
-    if (written_ || descriptor_ < 0)
-        throw std::logic_error("TBarcodeList::Write: written already");
-    const auto failed = [this](int error) { return EBarcodeList(ListNotWrittenText(shownPath_, SystemReason(error))); };
-    if (!WriteAll(descriptor_, Csv(rows)) || ::fchmod(descriptor_, mode_) != 0 || ::fsync(descriptor_) != 0)
-        throw failed(errno);
-    const int descriptor = std::exchange(descriptor_, -1);
-    if (::close(descriptor) != 0)
-        throw failed(errno);
-    // Whatever took the path's place during the press must be as safe to
-    // replace as what was checked before it.
-    if (struct stat status {}; ::lstat(path_.c_str(), &status) == 0) {
-        if (!S_ISREG(status.st_mode))
-            throw EBarcodeList(ListNotRegularFileText(shownPath_));
-        if (!HoldsAList(path_, status.st_size))
-            throw EBarcodeList(ListWouldReplaceAnotherFileText(shownPath_));
-    }
-    if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0)
-        throw failed(errno);
-    written_ = true;
-    // The rename itself made durable, as far as the folder allows.
-    if (const int folder = ::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    const std::string_view headerLine = Header.substr(0, Header.size() - 1);
+    return firstBytes.starts_with(Header) || firstBytes == std::string(headerLine) + "\r\n";
 }

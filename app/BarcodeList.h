@@ -2,10 +2,17 @@
 
 #include "GivenBarcode.h"
 
+#include <cstddef>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#if defined(_WIN32)
+#include <memory>
+#else
 #include <sys/types.h>
+#endif
 
 // A list file that cannot be written; what() is the text for the user,
 // in Windows-1252.
@@ -45,11 +52,26 @@ public:
     // The file's whole content.
     static std::string Csv(std::span<const TGivenBarcode> rows);
 
+    // Whether a file that is not empty may be replaced by a list: only an
+    // earlier list may, never a file that holds anything else (the database
+    // or the settings file named by mistake). A list a spreadsheet saved
+    // again on Windows ends its lines with CR LF, and is still a list.
+    // firstBytes: the file's first ListStartBytes bytes, or all of a shorter one.
+    static bool StartsAsAList(std::string_view firstBytes);
+    static constexpr std::size_t ListStartBytes = 30;
+
 private:
+#if defined(_WIN32)
+    std::wstring path_;
+    std::string shownPath_;
+    std::wstring temporaryPath_;
+    std::unique_ptr<void, void (*)(void*)> file_{nullptr, nullptr}; // the temporary file's HANDLE
+#else
     std::string path_;
     std::string shownPath_;
     std::string temporaryPath_;
     int descriptor_ = -1;
     mode_t mode_ = 0;
+#endif
     bool written_ = false;
 };

@@ -2,55 +2,9 @@
 
 #include "UserTexts.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
+#include <algorithm>
 #include <filesystem>
-
-namespace
-{
-EInOutError ErrorFor(int error)
-{
-    switch (error) {
-    case ENOENT:
-        return EInOutError(2, FileNotFoundText());
-    case ENOTDIR:
-        return EInOutError(3, PathNotFoundText());
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-        return EInOutError(5, AccessDeniedText());
-    default:
-        return EInOutError(100, DiskReadErrorText());
-    }
-}
-
-// How long the read waits for a file that keeps it waiting before it
-// looks whether it was cancelled.
-constexpr std::chrono::milliseconds WaitSlice(50);
-
-class TFileDescriptor
-{
-public:
-    explicit TFileDescriptor(int descriptor) : descriptor_(descriptor) {}
-    ~TFileDescriptor()
-    {
-        if (descriptor_ >= 0)
-            ::close(descriptor_);
-    }
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-
-    explicit operator bool() const { return descriptor_ >= 0; }
-    int Get() const { return descriptor_; }
-
-private:
-    int descriptor_;
-};
-}
+#include <optional>
 
 std::string SettingsFilePath()
 {
@@ -58,7 +12,15 @@ std::string SettingsFilePath()
     const auto directory = std::filesystem::current_path(error);
     if (error)
         throw EInOutError(3, PathNotFoundText());
-    return directory.string() + static_cast<char>(std::filesystem::path::preferred_separator) + "tovarind.txt";
+#if defined(_WIN32)
+    // UTF-8, which any folder's name has, unlike the ANSI code page: the
+    // read makes it UTF-16 again.
+    const std::u8string utf8 = directory.u8string();
+    const std::string folder(utf8.begin(), utf8.end());
+#else
+    const std::string folder = directory.string();
+#endif
+    return folder + static_cast<char>(std::filesystem::path::preferred_separator) + "tovarind.txt";
 }
 
 void TFirstLineReader::Feed(std::string_view piece)
@@ -105,40 +67,56 @@ std::string FirstLine(std::string_view text)
     return reader.Line();
 }
 
-std::string ReadTextFileFirstLine(const std::string& path, const std::function<void()>& checkCancelled)
+namespace
 {
-    if (std::filesystem::is_directory(path))
-        throw ErrorFor(EISDIR);
-    // Not blocking: a FIFO with no writer would hold the press in open().
-    const TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!file)
-        throw ErrorFor(errno);
-    // Read to the end all the same, so a file that fails part way is
-    // reported as before.
-    TFirstLineReader reader;
-    char buffer[65536];
-    for (;;) {
-        if (checkCancelled)
-            checkCancelled();
-        // A regular file is always ready; a FIFO is once a writer has
-        // written, or has come and gone.
-        pollfd ready{file.Get(), POLLIN, 0};
-        const int polled = ::poll(&ready, 1, static_cast<int>(WaitSlice.count()));
-        if (polled < 0 && errno != EINTR)
-            throw ErrorFor(EIO);
-        if (polled <= 0)
+// The characters of a text that is strict UTF-8 (no over-long form, no
+// surrogate, nothing past U+10FFFF); nothing for any other text.
+std::optional<std::u32string> Utf8Characters(std::string_view text)
+{
+    std::u32string characters;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at++]);
+        int following = 0;
+        char32_t smallest = 0;
+        if (lead < 0x80) {
+            characters += lead;
             continue;
-        const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                continue;
-            throw ErrorFor(EIO);
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            following = 1;
+            smallest = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            following = 2;
+            smallest = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            following = 3;
+            smallest = 0x10000;
+        } else {
+            return std::nullopt;
         }
-        reader.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
-        if (reader.TooLong())
-            throw EFirstLineTooLong(reader.Line());
+        char32_t character = lead & (0x3F >> following);
+        for (; following > 0; --following, ++at) {
+            if (at == text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
+                return std::nullopt;
+            character = character << 6 | (static_cast<unsigned char>(text[at]) & 0x3F);
+        }
+        if (character < smallest || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
+            return std::nullopt;
+        characters += character;
     }
-    return reader.Line();
+    return characters;
+}
+}
+
+std::string DatabaseNameFromFirstLine(std::string_view line,
+                                      const std::function<std::optional<std::string>(std::u32string_view)>& toAnsi)
+{
+    const bool ascii = std::ranges::all_of(line, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii)
+        return std::string(line);
+    const std::optional<std::u32string> characters = Utf8Characters(line);
+    if (!characters)
+        return std::string(line); // written in the ANSI code page already
+    // A name the code page cannot hold is kept as written: the client then
+    // reports it as a file it cannot open, which is what it is.
+    return toAnsi(*characters).value_or(std::string(line));
 }

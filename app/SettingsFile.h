@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,7 +38,8 @@ private:
 };
 
 // The settings file: "tovarind.txt" in the process's current directory (not
-// the program's folder), the platform's separator always appended.
+// the program's folder), the platform's separator always appended. On
+// Windows in UTF-8, as ReadTextFileFirstLine takes it there.
 std::string SettingsFilePath();
 
 // The first line of a text handed over in pieces of any size: it ends at the
@@ -79,4 +81,21 @@ std::string FirstLine(std::string_view text);
 // A file that keeps the read waiting (a FIFO, a device) is waited for in
 // short slices, with checkCancelled called between them and between pieces:
 // it raises to end the read.
+//
+// On Windows the path is UTF-8 (a path that is not is taken in the ANSI
+// code page), and the line comes back as DatabaseNameFromFirstLine gives
+// it with the system's ANSI code page.
 std::string ReadTextFileFirstLine(const std::string& path, const std::function<void()>& checkCancelled = {});
+
+// The name a settings file's first line gives the database, for a client
+// that takes file names in the ANSI code page (Firebird's on Windows). Why
+// converted here rather than passed as UTF-8 with isc_dpb_utf8_filename:
+// the name is also shown in the program's messages, which are Windows-1252
+// (the ANSI code page of the shops' Windows), and the client opens a local
+// file through the ANSI code page either way, so UTF-8 would reach no file
+// more. A line of ASCII, or one that is not strict UTF-8 (written in the
+// ANSI code page by an older editor), is kept as it is; a UTF-8 line (as
+// Notepad saves it) becomes `toAnsi` of its characters, or stays as it is
+// when `toAnsi` gives nothing (a character the code page lacks).
+std::string DatabaseNameFromFirstLine(std::string_view line,
+                                      const std::function<std::optional<std::string>(std::u32string_view)>& toAnsi);

@@ -4,6 +4,7 @@
 #include "ShownBoxes.h"
 #include "TempDir.h"
 #include "TestDatabase.h"
+#include "Windows1252.h"
 
 #include <QTest>
 #include <QTimer>
@@ -117,6 +118,44 @@ TEST(ReadTextFileFirstLine, RaisesTheRunTimeErrorForAFileThatCannotBeRead)
             EXPECT_STREQ(error.what(), c.text);
         }
     }
+}
+
+// ---- The database name for a client that takes the ANSI code page --------
+
+// Windows-1252 as the ANSI code page, as on the shops' Windows.
+std::optional<std::string> InWindows1252(std::u32string_view characters)
+{
+    std::string bytes;
+    for (const char32_t character : characters) {
+        const std::optional<char> byte = UnicodeToWindows1252(character);
+        if (!byte)
+            return std::nullopt;
+        bytes += *byte;
+    }
+    return bytes;
+}
+
+TEST(DatabaseNameFromFirstLine, ConvertsAUtf8LineToTheAnsiCodePage)
+{
+    EXPECT_EQ(DatabaseNameFromFirstLine("D:\\Lojas\\Promoção\\Estoque€.fdb", InWindows1252),
+              "D:\\Lojas\\Promo\xE7\xE3o\\Estoque\x80.fdb");
+    EXPECT_EQ(DatabaseNameFromFirstLine("servidor:C:\\Dados\\Loja.fdb", InWindows1252), "servidor:C:\\Dados\\Loja.fdb");
+}
+
+TEST(DatabaseNameFromFirstLine, KeepsALineWrittenInTheAnsiCodePage)
+{
+    // "Promoção" as an older Notepad saved it: not UTF-8.
+    EXPECT_EQ(DatabaseNameFromFirstLine("D:\\Promo\xE7\xE3o.fdb", InWindows1252), "D:\\Promo\xE7\xE3o.fdb");
+    // Bytes that only look like UTF-8's lead bytes, an over-long form, a
+    // surrogate: none of them is UTF-8.
+    for (const std::string line : {"C:\\\xC3", "C:\\\xC0\xAF", "C:\\\xED\xA0\x80", "C:\\\xF5\x80\x80\x80"})
+        EXPECT_EQ(DatabaseNameFromFirstLine(line, InWindows1252), line);
+}
+
+TEST(DatabaseNameFromFirstLine, KeepsAUtf8LineTheCodePageCannotHold)
+{
+    const std::string line = "C:\\Склад\\loja.fdb";
+    EXPECT_EQ(DatabaseNameFromFirstLine(line, InWindows1252), line);
 }
 
 // A first line of `bytes` bytes of 'a', then a line feed and a short tail.

@@ -1,0 +1,209 @@
+#include "BarcodeList.h"
+
+#include "UserTexts.h"
+#include "Windows1252.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <utility>
+
+namespace
+{
+// The system's own text for an error, in Windows-1252, without the full
+// stop and line end it comes with (the messages put it in parentheses).
+std::string SystemReason(DWORD error)
+{
+    wchar_t text[512];
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                        text, static_cast<DWORD>(std::size(text)), nullptr);
+    std::string reason;
+    for (DWORD at = 0; at < length; ++at)
+        reason += UnicodeToWindows1252(text[at]).value_or('?');
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ' || reason.back() == '\r' || reason.back() == '\n'))
+        reason.pop_back();
+    return reason.empty() ? "erro " + std::to_string(error) : reason;
+}
+
+// The path as the process got it, in the ANSI code page.
+std::wstring WidePath(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    const int size = static_cast<int>(path.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, path.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), length);
+    return wide;
+}
+
+// The folder the path names its file in.
+std::wstring FolderOf(const std::wstring& path)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    return folder.empty() ? std::wstring(L".") : folder.wstring();
+}
+
+class THandle
+{
+public:
+    explicit THandle(HANDLE handle) : handle_(handle) {}
+    ~THandle()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+    }
+    THandle(const THandle&) = delete;
+    THandle& operator=(const THandle&) = delete;
+
+    explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+// What is at a path that exists, to a list about to replace it.
+enum class TFound
+{
+    Replaceable, // an empty file or an earlier list
+    AnotherFile,
+    NotRegular, // a link, a folder, a device, a pipe
+};
+
+TFound WhatIsAt(const std::wstring& path, const WIN32_FILE_ATTRIBUTE_DATA& status)
+{
+    // A reparse point (a symbolic link, a junction) is not followed, as a
+    // symbolic link is not on Linux.
+    if (status.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
+        return TFound::NotRegular;
+    const THandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    const std::uint64_t size = std::uint64_t(status.nFileSizeHigh) << 32 | status.nFileSizeLow;
+    if (!file)
+        return size == 0 ? TFound::Replaceable : TFound::AnotherFile;
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK)
+        return TFound::NotRegular;
+    if (size == 0)
+        return TFound::Replaceable;
+    std::string start(TBarcodeList::ListStartBytes, '\0');
+    std::size_t got = 0;
+    for (DWORD read = 1; read > 0 && got < start.size(); got += read) {
+        if (!ReadFile(file.Get(), start.data() + got, static_cast<DWORD>(start.size() - got), &read, nullptr))
+            break;
+    }
+    start.resize(got);
+    return TBarcodeList::StartsAsAList(start) ? TFound::Replaceable : TFound::AnotherFile;
+}
+
+bool WriteAll(HANDLE file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const auto piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), piece, &written, nullptr))
+            return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+// The six characters mkstemp's names end with on Linux.
+std::wstring RandomSuffix(std::mt19937& random)
+{
+    static constexpr wchar_t Characters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(Characters) - 2);
+    std::wstring suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix += Characters[pick(random)];
+    return suffix;
+}
+
+void CloseFile(void* handle)
+{
+    CloseHandle(handle);
+}
+}
+
+TBarcodeList::TBarcodeList(std::string path, std::string shownPath)
+    : path_(WidePath(path)), shownPath_(std::move(shownPath))
+{
+    WIN32_FILE_ATTRIBUTE_DATA status{};
+    if (GetFileAttributesExW(path_.c_str(), GetFileExInfoStandard, &status)) {
+        const bool folder = status.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+        const bool link = status.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+        if (folder && !link)
+            throw EBarcodeList(ListIsFolderText(shownPath_));
+        switch (WhatIsAt(path_, status)) {
+        case TFound::NotRegular:
+            throw EBarcodeList(ListNotRegularFileText(shownPath_));
+        case TFound::AnotherFile:
+            throw EBarcodeList(ListWouldReplaceAnotherFileText(shownPath_));
+        case TFound::Replaceable:
+            break;
+        }
+    } else if (const DWORD error = GetLastError(); error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        const DWORD folder = GetFileAttributesW(FolderOf(path_).c_str());
+        if (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY))
+            throw EBarcodeList(ListFolderMissingText(shownPath_));
+    } else {
+        throw EBarcodeList(ListFolderNotWritableText(shownPath_, SystemReason(error)));
+    }
+
+    // Beside the path, so the move at the end stays within one volume; named
+    // after the list, as on Linux, so that the file a run killed before its
+    // end leaves behind is found beside the list.
+    const std::wstring stem =
+        FolderOf(path_) + L"\\" + std::filesystem::path(path_).filename().wstring() + L".parcial-";
+    std::mt19937 random{std::random_device{}()};
+    for (int attempt = 0;; ++attempt) {
+        std::wstring candidate = stem + RandomSuffix(random);
+        const HANDLE file = CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            file_ = {file, CloseFile};
+            temporaryPath_ = std::move(candidate);
+            break;
+        }
+        const DWORD error = GetLastError();
+        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100)
+            throw EBarcodeList(ListFolderNotWritableText(shownPath_, SystemReason(error)));
+    }
+}
+
+TBarcodeList::~TBarcodeList()
+{
+    file_.reset();
+    if (!written_ && !temporaryPath_.empty())
+        DeleteFileW(temporaryPath_.c_str());
+}
+
+void TBarcodeList::Write(std::span<const TGivenBarcode> rows)
+{
+    if (written_ || !file_)
+        throw std::logic_error("TBarcodeList::Write: written already");
+    const auto failed = [this](DWORD error) { return EBarcodeList(ListNotWrittenText(shownPath_, SystemReason(error))); };
+    if (!WriteAll(file_.get(), Csv(rows)) || !FlushFileBuffers(file_.get()))
+        throw failed(GetLastError());
+    if (!CloseHandle(file_.release()))
+        throw failed(GetLastError());
+    // Whatever took the path's place during the press must be as safe to
+    // replace as what was checked before it.
+    if (WIN32_FILE_ATTRIBUTE_DATA status{}; GetFileAttributesExW(path_.c_str(), GetFileExInfoStandard, &status)) {
+        switch (WhatIsAt(path_, status)) {
+        case TFound::NotRegular:
+            throw EBarcodeList(ListNotRegularFileText(shownPath_));
+        case TFound::AnotherFile:
+            throw EBarcodeList(ListWouldReplaceAnotherFileText(shownPath_));
+        case TFound::Replaceable:
+            break;
+        }
+    }
+    // rename() does not replace a file on Windows; write-through returns
+    // once the move is on the disk.
+    if (!MoveFileExW(temporaryPath_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw failed(GetLastError());
+    written_ = true;
+}
