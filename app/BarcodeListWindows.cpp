@@ -2,6 +2,7 @@
 
 #include "UserTexts.h"
 #include "Windows1252.h"
+#include "WindowsFiles.h"
 
 #include <windows.h>
 
@@ -27,43 +28,12 @@ std::string SystemReason(DWORD error)
     return reason.empty() ? "erro " + std::to_string(error) : reason;
 }
 
-// The path as the process got it, in the ANSI code page.
-std::wstring WidePath(const std::string& path)
-{
-    if (path.empty())
-        return {};
-    const int size = static_cast<int>(path.size());
-    const int length = MultiByteToWideChar(CP_ACP, 0, path.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), length);
-    return wide;
-}
-
 // The folder the path names its file in.
 std::wstring FolderOf(const std::wstring& path)
 {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     return folder.empty() ? std::wstring(L".") : folder.wstring();
 }
-
-class THandle
-{
-public:
-    explicit THandle(HANDLE handle) : handle_(handle) {}
-    ~THandle()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(handle_);
-    }
-    THandle(const THandle&) = delete;
-    THandle& operator=(const THandle&) = delete;
-
-    explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 // What is at a path that exists, to a list about to replace it.
 enum class TFound
@@ -79,7 +49,7 @@ TFound WhatIsAt(const std::wstring& path, const WIN32_FILE_ATTRIBUTE_DATA& statu
     // symbolic link is not on Linux.
     if (status.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
         return TFound::NotRegular;
-    const THandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const TFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     const std::uint64_t size = std::uint64_t(status.nFileSizeHigh) << 32 | status.nFileSizeLow;
     if (!file)
@@ -128,7 +98,7 @@ void CloseFile(void* handle)
 }
 
 TBarcodeList::TBarcodeList(std::string path, std::string shownPath)
-    : path_(WidePath(path)), shownPath_(std::move(shownPath))
+    : path_(WideFromCodePage(path, CP_ACP)), shownPath_(std::move(shownPath))
 {
     WIN32_FILE_ATTRIBUTE_DATA status{};
     if (GetFileAttributesExW(path_.c_str(), GetFileExInfoStandard, &status)) {

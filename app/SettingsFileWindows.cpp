@@ -1,6 +1,7 @@
 #include "SettingsFile.h"
 
 #include "UserTexts.h"
+#include "WindowsFiles.h"
 
 #include <windows.h>
 
@@ -23,41 +24,10 @@ EInOutError ErrorFor(DWORD error)
     }
 }
 
-class THandle
+std::wstring SettingsPath(const std::string& path)
 {
-public:
-    explicit THandle(HANDLE handle) : handle_(handle) {}
-    ~THandle()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(handle_);
-    }
-    THandle(const THandle&) = delete;
-    THandle& operator=(const THandle&) = delete;
-
-    explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
-std::wstring Wide(const std::string& text, UINT codePage, DWORD flags)
-{
-    if (text.empty())
-        return {};
-    const int length = MultiByteToWideChar(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (length <= 0)
-        return {};
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, flags, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
-std::wstring WidePath(const std::string& path)
-{
-    std::wstring wide = Wide(path, CP_UTF8, MB_ERR_INVALID_CHARS);
-    return wide.empty() ? Wide(path, CP_ACP, 0) : wide;
+    std::wstring wide = WideFromCodePage(path, CP_UTF8, MB_ERR_INVALID_CHARS);
+    return wide.empty() ? WideFromCodePage(path, CP_ACP) : wide;
 }
 
 std::optional<std::string> InAnsiCodePage(std::u32string_view characters)
@@ -85,13 +55,13 @@ std::optional<std::string> InAnsiCodePage(std::u32string_view characters)
 
 std::string ReadTextFileFirstLine(const std::string& path, const std::function<void()>& checkCancelled)
 {
-    const std::wstring widePath = WidePath(path);
+    const std::wstring widePath = SettingsPath(path);
     // A folder is refused as the POSIX read refuses it (EISDIR there).
     if (const DWORD attributes = GetFileAttributesW(widePath.c_str());
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         throw ErrorFor(ERROR_ACCESS_DENIED);
     // Shared for everything, so a file open in an editor is read all the same.
-    const THandle file(CreateFileW(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const TFileHandle file(CreateFileW(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file)
         throw ErrorFor(GetLastError());

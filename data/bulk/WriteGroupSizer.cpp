@@ -15,8 +15,8 @@ unsigned TWriteGroupSizer::Rows() const
 void TWriteGroupSizer::FitPageCache(const TPageCache& cache)
 {
     const unsigned rows = cache.pages / 2;
-    const bool near = cache.answeredIn < NearRoundTrip;
-    cacheRows_ = near && rows >= FirstRows ? std::min(rows, mostRows_) : mostRows_;
+    const bool nearby = cache.answeredIn < NearRoundTrip;
+    cacheRows_ = nearby && rows >= FirstRows ? std::min(rows, mostRows_) : mostRows_;
 }
 
 void TWriteGroupSizer::FitPageCacheWhereItMatters(bool wanted, std::optional<std::uint64_t> rowsToWalk,
