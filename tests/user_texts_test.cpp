@@ -170,6 +170,10 @@ TEST(UserTexts, AreTheBytesTheProgramHasAlwaysShown)
          "libx.so (no master interface)"},
         {"database error", DatabaseErrorText(), "database error"},
         {"operation cancelled", OperationCancelledText(), "operation was cancelled"},
+        {"unreadable description", UnreadableDescriptionText(),
+         "the database described the table in a form this program cannot read"},
+        {"packed integer", PackedIntegerNotANumberText(), "a packed integer is not a number"},
+        {"packed rows cut short", PackedRowsCutShortText(), "packed rows end inside a row"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.shown, c.bytes) << c.name;

@@ -284,6 +284,21 @@ std::string DatabaseErrorText()
     return Filled("database error");
 }
 
+std::string UnreadableDescriptionText()
+{
+    return Filled("the database described the table in a form this program cannot read");
+}
+
+std::string PackedIntegerNotANumberText()
+{
+    return Filled("a packed integer is not a number");
+}
+
+std::string PackedRowsCutShortText()
+{
+    return Filled("packed rows end inside a row");
+}
+
 std::string OperationCancelledText()
 {
     return Filled("operation was cancelled");

@@ -104,5 +104,11 @@ std::string WithoutMasterEntryPointDetail(std::string_view libraryName);
 std::string WithoutMasterInterfaceDetail(std::string_view libraryName);
 // The database reported an error without any text.
 std::string DatabaseErrorText();
+// The database's answer came in a form the program cannot read: the table's
+// description, or the packed rows of a read (an integer that is not one, a
+// row cut short). In English, as the client's own errors are.
+std::string UnreadableDescriptionText();
+std::string PackedIntegerNotANumberText();
+std::string PackedRowsCutShortText();
 // An operation stopped by the user's Cancel.
 std::string OperationCancelledText();

@@ -1,5 +1,7 @@
 #include "bulk/PackedRows.h"
 
+#include "UserTexts.h"
+
 #include <charconv>
 #include <stdexcept>
 
@@ -16,7 +18,7 @@ std::int32_t IntegerFromText(std::string_view text)
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, number);
     if (error != std::errc() || stop != end)
-        throw std::runtime_error("a packed integer is not a number");
+        throw std::runtime_error(PackedIntegerNotANumberText());
     return number;
 }
 
@@ -44,7 +46,7 @@ void AppendMarker(std::string& packed, std::optional<std::size_t> valueBytes, un
 std::string_view TReader::Bytes(std::size_t count)
 {
     if (packed_.size() - at_ < count)
-        throw std::runtime_error("packed rows end inside a row");
+        throw std::runtime_error(PackedRowsCutShortText());
     const std::string_view bytes = packed_.substr(at_, count);
     at_ += count;
     return bytes;

@@ -5,6 +5,7 @@
 #include "client/SqlIdentifier.h"
 #include "components/IBDatabase.h"
 #include "components/IBTransaction.h"
+#include "UserTexts.h"
 
 #include <charconv>
 #include <map>
@@ -25,7 +26,7 @@ constexpr unsigned BytesPerCharacter = 4;
 
 [[noreturn]] void Unreadable()
 {
-    throw EIBError("the database described the table in a form this program cannot read", 0);
+    throw EIBError(UnreadableDescriptionText(), 0);
 }
 
 unsigned DigitsAt(std::string_view list, std::size_t at, unsigned digits)
