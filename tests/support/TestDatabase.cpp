@@ -97,10 +97,13 @@ std::filesystem::path Template(const std::string& fixture, const std::function<v
 {
     const std::filesystem::path dir = TEST_TEMPLATE_DIR;
     // The settings a database is created with are part of what it is, and so
-    // is its owner: a fixture loaded by another user may lack the rights.
+    // is its owner: a fixture loaded by another user may lack the rights. So
+    // is the engine that made it: another version writes another on-disk
+    // structure, which an older one cannot open.
     const char* user = std::getenv("ISC_USER");
+    const unsigned clientVersion = FbClient::Master().getUtilInterface()->getClientVersion();
     const std::string content = std::to_string(PageSize) + " " + std::to_string(PageBuffers) + " " +
-                                (user ? user : "") + "\n" +
+                                (user ? user : "") + " " + std::to_string(clientVersion) + "\n" +
                                 (fixture.empty() ? std::string() : ReadFixture(fixture));
     const std::filesystem::path file =
         dir / ((fixture.empty() ? "empty" : fixture) + "-" + std::to_string(std::hash<std::string>{}(content)) + ".fdb");
