@@ -1,0 +1,6 @@
+#pragma once
+
+#include <string_view>
+
+// What failed, with the system's last error.
+[[noreturn]] void ThrowLastError(std::string_view what);
