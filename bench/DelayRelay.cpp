@@ -16,8 +16,8 @@ using TClock = std::chrono::steady_clock;
 // A timed wait on a busy machine wakes tens of microseconds late (the
 // kernel's default slack alone is 50 us, a tenth of the shortest delay), so
 // the writer sleeps until this long before a chunk is due and spins the
-// rest: measured, that delivers within a microsecond for a spin of about
-// 50 us per chunk.
+// rest, which delivers on time for a spin of a few tens of microseconds a
+// chunk.
 constexpr std::chrono::microseconds SpinMargin(100);
 
 // A network delivers whatever the machine is doing, so the relay's threads

@@ -22,7 +22,7 @@ endfunction()
 # Builds `target` of the "_sanitized" variant with the sanitizers, with line
 # tables for their reports; whatever links it is linked with their runtime.
 # Unoptimised: -O1 would make the sanitized program faster, but the tests'
-# time is the database's, and -O1 took a third more time to compile.
+# time is the database's, and -O1 takes longer to compile.
 function(barras_sanitize_variant target suffix)
   if(NOT suffix STREQUAL "_sanitized")
     return()

@@ -90,9 +90,9 @@ KEY_ = '';
 {RESET_PREVIOUS})";
 
 // The row's owner is read by its key, as committed (the rows do not carry
-// it: three bytes a row or so, which cost a first press a quarter more
-// groups, while the walk that needs it runs only where the probe finds a
-// holder may be). A row gone since it was read has no owner: every row
+// it: a few bytes a row, which cost a first press more groups (see
+// docs/performance.md), while the walk that needs it runs only where the
+// probe finds a holder may be). A row gone since it was read has no owner: every row
 // holding its value then holds it.
 constexpr std::string_view HeldTestTemplate =
     R"(IF (HELD_ROW_ < 0) THEN
