@@ -38,8 +38,7 @@ TButtonDesign Button1Design()
 constexpr unsigned ProdutoBufferChunks = 1000;
 // Changed rows are written up to this many in one round trip, which over a
 // network costs what one row's would. What a group's packed parameters hold
-// decides first: some 13,000 barcodes of products that follow one another,
-// fewer of scattered ones.
+// decides first, fewer rows than this (see TRowGroupUpdate).
 constexpr unsigned ProdutoWriteGroupRows = 20000;
 // The barcode field's characters: an EAN-13.
 constexpr unsigned BarcodeCharacters = 13;
@@ -187,7 +186,7 @@ void TForm1::Button1Click(TButton* /*Sender*/)
             rowsWalked_ = furthestRow;
         }
         IBTransaction1.CommitRetaining();
-        GivenCommitted();
+        MarkGivenCommitted();
 
         std::string message = negativeCodes == 0 ? DoneText() : DoneWithNegativeCodesText(negativeCodes);
         if (nullCodes != 0)
@@ -248,7 +247,7 @@ void TForm1::KeepOnlyWrittenGiven()
         givenBarcodes_.resize(static_cast<std::size_t>(written));
 }
 
-void TForm1::GivenCommitted()
+void TForm1::MarkGivenCommitted()
 {
     KeepOnlyWrittenGiven();
     committedGiven_ = givenBarcodes_.size();
@@ -274,7 +273,7 @@ void TForm1::CommitLastPress()
         givenBarcodes_.resize(committedGiven_);
         throw;
     }
-    GivenCommitted();
+    MarkGivenCommitted();
 }
 
 // Moves to the next row. A row the table held back, its barcode being
@@ -317,7 +316,7 @@ TPressOutcome TForm1::EndCancelledPress()
             Produto.Cancel();
         }
     }
-    GivenCommitted();
+    MarkGivenCommitted();
     return {.message = CancelledPressText(press_.RowsWritten(), PlaceholderBarcode)};
 }
 

@@ -95,7 +95,7 @@ private:
     // writes them in the order they were edited.
     void KeepOnlyWrittenGiven();
     // After a commit: the rows written so far are durable.
-    void GivenCommitted();
+    void MarkGivenCommitted();
 
     // What the press walks, for its progress: the rows counted first (-1
     // when not counted) and the rows done.

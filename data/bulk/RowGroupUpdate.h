@@ -21,9 +21,8 @@
 // columns. The rows travel packed (see PackedRows.h), each told by how it
 // differs from the one before, in two parameters, so the statement text
 // never depends on the data, and a group holds as many rows as their bytes
-// let fit in one message on every server from 2.5 on: barcodes of products
-// that follow one another in key order take about 4.5 bytes a row, so some
-// 13,000 of them, in any character set.
+// let fit in one message on every server from 2.5 on (docs/performance.md
+// gives how many barcodes that is).
 // (Firebird 4's IBatch does the same natively; this works on 2.5 and 3.0.)
 //
 // What the database sees is what one UPDATE per row gives: each row's update

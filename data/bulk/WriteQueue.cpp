@@ -28,12 +28,13 @@ void TWriteQueue::SetDeltaRows(bool deltaRows)
     groups_.clear();
 }
 
-bool TWriteQueue::Full()
+bool TWriteQueue::Full() const
 {
-    return !Empty() && (Count() >= sizer_.Rows() || !GroupFor(changedFields_).HasRoomForRow());
+    // Rows queued have their group: the first of them prepared it.
+    return !Empty() && (Count() >= sizer_.Rows() || !groups_.at(changedFields_)->HasRoomForRow());
 }
 
-bool TWriteQueue::MustWriteBefore(std::uint64_t changedFields)
+bool TWriteQueue::MustWriteBefore(std::uint64_t changedFields) const
 {
     return !Empty() && (changedFields != changedFields_ || Full());
 }

@@ -69,10 +69,10 @@ public:
     std::size_t Count() const { return queuedIndexes_.size(); }
     // Whether the queued rows must be written before they take any other:
     // the sizer's count is reached or the group has no room left.
-    bool Full();
+    bool Full() const;
     // Whether the queued rows must be written before a row changing these
     // fields joins them: Full(), or they change other fields.
-    bool MustWriteBefore(std::uint64_t changedFields);
+    bool MustWriteBefore(std::uint64_t changedFields) const;
     // REQUIRES: !MustWriteBefore(changedFields), changedFields not 0.
     void Add(std::size_t index, std::span<const std::byte> row, std::uint64_t changedFields);
 
