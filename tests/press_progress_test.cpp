@@ -394,39 +394,46 @@ struct CancelCase
     std::function<void(TForm1&)> cancel;
 };
 
-TEST_F(PressProgress, CancelCommitsAKeyOrderPrefixAndASecondPressFinishes)
+void PrintTo(const CancelCase& c, std::ostream* out)
 {
-    const CancelCase cases[] = {
-        {"Cancelar", ClickCancel},
-        {"Esc", PressEsc},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto target = LongCatalogueDatabase(std::string(c.name) + ".fdb");
-        ASSERT_TRUE(ShowNewWindowOn(target));
-        TWatcher watcher(*shell.form, [&](const TSnapshot& seen, Clock::duration since) {
-            // Once some rows are written, so the prefix checked is never empty.
-            if (!seen.dialogVisible || since < std::chrono::milliseconds(700) || shell.form->Produto.RowsWritten() == 0)
-                return false;
-            c.cancel(*shell.form);
-            return true;
-        });
-
-        watcher.Press();
-
-        ASSERT_TRUE(watcher.acted) << "the pass ended before the cancel";
-        ASSERT_EQ(boxes.shown.size(), 1u) << testing::PrintToString(ShownTexts(boxes));
-        ExpectCancelledAfterAPrefix(target, boxes);
-        EXPECT_TRUE(shell.form->Button1->isEnabled());
-
-        // The second press need not be slow: nothing cancels it.
-        target.ExecuteScript(WithoutSlowWrites());
-        boxes.shown.clear();
-        shell.PressOk();
-        EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
-        EXPECT_EQ(CommittedCatalogue(target), CatalogueWithPrefixWritten(LongCatalogue, PlaceholderRows(LongCatalogue)));
-    }
+    *out << c.name;
 }
+
+class PressProgressCancel : public PressProgress, public testing::WithParamInterface<CancelCase>
+{
+};
+
+TEST_P(PressProgressCancel, CommitsAKeyOrderPrefixAndASecondPressFinishes)
+{
+    const CancelCase& c = GetParam();
+    const auto target = LongCatalogueDatabase(std::string(c.name) + ".fdb");
+    ASSERT_TRUE(ShowNewWindowOn(target));
+    TWatcher watcher(*shell.form, [&](const TSnapshot& seen, Clock::duration since) {
+        // Once some rows are written, so the prefix checked is never empty.
+        if (!seen.dialogVisible || since < std::chrono::milliseconds(700) || shell.form->Produto.RowsWritten() == 0)
+            return false;
+        c.cancel(*shell.form);
+        return true;
+    });
+
+    watcher.Press();
+
+    ASSERT_TRUE(watcher.acted) << "the pass ended before the cancel";
+    ASSERT_EQ(boxes.shown.size(), 1u) << testing::PrintToString(ShownTexts(boxes));
+    ExpectCancelledAfterAPrefix(target, boxes);
+    EXPECT_TRUE(shell.form->Button1->isEnabled());
+
+    // The second press need not be slow: nothing cancels it.
+    target.ExecuteScript(WithoutSlowWrites());
+    boxes.shown.clear();
+    shell.PressOk();
+    EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
+    EXPECT_EQ(CommittedCatalogue(target), CatalogueWithPrefixWritten(LongCatalogue, PlaceholderRows(LongCatalogue)));
+}
+
+INSTANTIATE_TEST_SUITE_P(By, PressProgressCancel,
+                         testing::Values(CancelCase{"Cancelar", ClickCancel}, CancelCase{"Esc", PressEsc}),
+                         [](const testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PressProgress, CancelWhileConnectingGivesTheWindowBackAtOnceWithoutEnding)
 {
