@@ -137,7 +137,21 @@ std::string TakenLine(const std::string& count, const std::string& codigos)
 
 const std::string NegativeLine = "\n1 produto(s) com c\xC3\xB3" "digo negativo ficaram sem c\xC3\xB3" "digo de barras.";
 
-TEST_F(BarcodePass, APlaceholderWhoseBarcodeAnotherProductHoldsKeepsItAndIsListed)
+// With the index on CODIGOBARRA the writes look the holders up; without it
+// the pass reads them first: both find the same. The two run apart.
+class BarcodePassWithAndWithoutIndex : public BarcodePass, public testing::WithParamInterface<bool>
+{
+protected:
+    bool Indexed() const { return GetParam(); }
+    std::string Which() const { return Indexed() ? "" : ", no index on CODIGOBARRA"; }
+};
+
+INSTANTIATE_TEST_SUITE_P(BarcodeIndex, BarcodePassWithAndWithoutIndex, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Indexed" : "NotIndexed");
+                         });
+
+TEST_P(BarcodePassWithAndWithoutIndex, APlaceholderWhoseBarcodeAnotherProductHoldsKeepsItAndIsListed)
 {
     struct TRowCase
     {
@@ -200,25 +214,22 @@ TEST_F(BarcodePass, APlaceholderWhoseBarcodeAnotherProductHoldsKeepsItAndIsListe
          {{5, 1, Placeholder, Own5}, {9, 1, "7000000000050", "7000000000050"}},
          "Acabou"},
     };
-    // With the index on CODIGOBARRA the writes look the holders up; without
-    // it the pass reads them first: both find the same.
-    for (std::size_t i = 0; i < cases.size() * 2; ++i) {
-        const bool indexed = i % 2 == 0;
-        SCOPED_TRACE(std::string(cases[i / 2].name) + (indexed ? "" : ", no index on CODIGOBARRA"));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(std::string(cases[i].name) + Which());
         const auto target = NewProdutoDatabase("taken" + std::to_string(i) + ".fdb");
-        if (!indexed)
+        if (!Indexed())
             target.ExecuteScript("ALTER INDEX PRODUTOPORCODIGOBARRA INACTIVE;\n");
         std::string script;
         std::vector<TRow> before;
         std::vector<TRow> after;
-        for (const auto& row : cases[i / 2].rows) {
+        for (const auto& row : cases[i].rows) {
             script += InsertProduto(row.codigo, row.filial, row.before);
             before.push_back({std::to_string(row.codigo), std::to_string(row.filial), row.before});
             after.push_back({std::to_string(row.codigo), std::to_string(row.filial), row.after});
         }
         target.ExecuteScript(script);
         const long written = static_cast<long>(std::count_if(
-            cases[i / 2].rows.begin(), cases[i / 2].rows.end(), [](const TRowCase& row) { return row.before != row.after; }));
+            cases[i].rows.begin(), cases[i].rows.end(), [](const TRowCase& row) { return row.before != row.after; }));
         ASSERT_EQ(CommittedBarcodes(target), before);
         PointSettingsAt(target);
         shell.ForgetShown();
@@ -229,7 +240,7 @@ TEST_F(BarcodePass, APlaceholderWhoseBarcodeAnotherProductHoldsKeepsItAndIsListe
         shell.PressOk();
         shell.DestroyWindow();
         EXPECT_EQ(ShownTexts(shell.Boxes()),
-                  (std::vector<std::string>{Message(cases[i / 2].message.c_str()), Message(cases[i / 2].message.c_str())}));
+                  (std::vector<std::string>{Message(cases[i].message.c_str()), Message(cases[i].message.c_str())}));
         EXPECT_EQ(CommittedBarcodes(target), after);
         EXPECT_EQ(UpdatesTried(target), written);
     }
@@ -239,7 +250,7 @@ TEST_F(BarcodePass, APlaceholderWhoseBarcodeAnotherProductHoldsKeepsItAndIsListe
 // found, each product listed once; and a holder is found as the database's
 // equality finds it, trailing blanks and all, in the column's collation
 // (the writes probe the range of their barcodes in the index's order first).
-TEST_F(BarcodePass, HoldersAreFoundWhateverTheKeyOrderAndTrailingBlanks)
+TEST_P(BarcodePassWithAndWithoutIndex, HoldersAreFoundWhateverTheKeyOrderAndTrailingBlanks)
 {
     struct TCase
     {
@@ -275,15 +286,14 @@ TEST_F(BarcodePass, HoldersAreFoundWhateverTheKeyOrderAndTrailingBlanks)
         // Walked again after each row held back, where FILIAL leads: counted once.
         {"-3", "4", Placeholder},
     };
-    for (std::size_t i = 0; i < cases.size() * 2; ++i) {
-        const bool indexed = i % 2 == 0;
-        SCOPED_TRACE(std::string(cases[i / 2].name) + (indexed ? "" : ", no index on CODIGOBARRA"));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(std::string(cases[i].name) + Which());
         auto target = TTestDatabase::CreateEmbedded(dir / ("order" + std::to_string(i) + ".fdb"));
         target.ExecuteScript(std::string("CREATE COLLATION NUMBERS_BY_VALUE FOR UTF8 FROM UNICODE CASE INSENSITIVE "
                                          "ACCENT INSENSITIVE 'NUMERIC-SORT=1';\nCOMMIT;\n") +
                              "CREATE TABLE PRODUTO (CODIGO INTEGER NOT NULL, FILIAL INTEGER NOT NULL, CODIGOBARRA " +
-                             cases[i / 2].barcodeType + cases[i / 2].key + ");\n" +
-                             (indexed ? "CREATE INDEX PRODUTOPORCODIGOBARRA ON PRODUTO (CODIGOBARRA, FILIAL);\n" : "") +
+                             cases[i].barcodeType + cases[i].key + ");\n" +
+                             (Indexed() ? "CREATE INDEX PRODUTOPORCODIGOBARRA ON PRODUTO (CODIGOBARRA, FILIAL);\n" : "") +
                              "COMMIT;\n");
         target.LoadFixture("produto_write_guard.sql");
         std::string script;
@@ -295,7 +305,7 @@ TEST_F(BarcodePass, HoldersAreFoundWhateverTheKeyOrderAndTrailingBlanks)
 
         PressOnce();
         // The list follows the walk: without a key, the order the rows were stored in.
-        const std::string message = "Acabou" + NegativeLine + TakenLine("4", i / 2 == 2 ? "10, 60, 5" : "5, 10, 60");
+        const std::string message = "Acabou" + NegativeLine + TakenLine("4", i == 2 ? "10, 60, 5" : "5, 10, 60");
         EXPECT_EQ(ShownTexts(shell.Boxes()), std::vector<std::string>{Message(message.c_str())});
         EXPECT_EQ(CommittedBarcodes(target), (std::vector<TRow>{
                                                  {"-3", "4", Placeholder},
