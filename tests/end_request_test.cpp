@@ -202,6 +202,11 @@ struct TEndCase
     TWhen when;
 };
 
+void PrintTo(const TEndCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class EndRequestDuringAPress : public EndRequest, public testing::WithParamInterface<TEndCase>
 {
 };
@@ -252,7 +257,24 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndRequestDuringAPress,
                                          TEndCase{"SIGTERM_WithTheErrorBoxUp", SIGTERM, TWhen::WithTheErrorBoxUp}),
                          [](const testing::TestParamInfo<TEndCase>& info) { return std::string(info.param.name); });
 
-TEST_F(EndRequest, BeforeAnyPressTheProgramEndsWritingNothing)
+// A few products to give barcodes to, and the program started on them.
+class EndRequestBeforeAnyPress : public ProgramOnADisplay
+{
+protected:
+    void SetUp() override
+    {
+        db.LoadFixture("produto.sql");
+        db.LoadFixture("produto_write_guard.sql");
+        db.ExecuteScript(InsertProduto(1, 1, Placeholder) + InsertProduto(2, 1, Placeholder));
+        // The embedded engine needs no password.
+        environment.remove("ISC_PASSWORD");
+        StartProgram(db.ConnectionName());
+    }
+
+    TTestDatabase db = TTestDatabase::CreateEmbedded(dir / "produto.fdb");
+};
+
+TEST_F(EndRequestBeforeAnyPress, TheProgramEndsWritingNothing)
 {
     ASSERT_FALSE(WindowNamed("^Atualiza").empty());
 
