@@ -18,8 +18,9 @@ namespace
 // The bar's step while it has no percent to show, in ms.
 constexpr UINT MarqueeStep = 30;
 // The text is this many 'M's wide and this many lines high, so the dialog
-// keeps its size as the lines change.
-constexpr int ProgressTextColumns = 28;
+// keeps its size as the lines change: wide enough for a count of millions
+// on one line, since a static control wraps where a line does not fit.
+constexpr int ProgressTextColumns = 34;
 constexpr int ProgressTextLines = 3;
 }
 
