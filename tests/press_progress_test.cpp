@@ -170,8 +170,9 @@ public:
 };
 
 // CODIGO 0 .. rows-1 in branch 1, named after their code; every tenth
-// already has a barcode, the others carry the placeholder.
-std::string Catalogue(int rows)
+// already has a barcode, the others carry the placeholder. Each write costs
+// the engine `writeLoops` turns of a trigger's loop.
+std::string Catalogue(int rows, int writeLoops = 1000)
 {
     // The secondary indexes are built once the rows are in, which is
     // several times faster than keeping them up to date row by row.
@@ -189,7 +190,7 @@ std::string Catalogue(int rows)
            "CREATE TRIGGER PRODUTO_SLOW_WRITE FOR PRODUTO ACTIVE BEFORE UPDATE AS\n"
            "  DECLARE n INTEGER = 0;\n"
            "BEGIN\n"
-           "  WHILE (n < 1000) DO n = n + 1;\n"
+           "  WHILE (n < " + std::to_string(writeLoops) + ") DO n = n + 1;\n"
            "END^\n"
            "EXECUTE BLOCK AS\n"
            "  DECLARE i INTEGER = 0;\n"
@@ -316,13 +317,19 @@ class PressProgressTotals : public PressProgress, public testing::WithParamInter
 {
 };
 
+// A third of the long catalogue, each write three times the work: a pass
+// as long, for the dialog to show its counts many times, in less time to
+// build.
+constexpr int TotalsCatalogue = 10000;
+constexpr int TotalsWriteLoops = 3000;
+
 TEST_P(PressProgressTotals, TheWindowStaysAliveAndTheDialogCountsUpToTheTotals)
 {
     const bool indexed = GetParam();
-    db.ExecuteScript(Catalogue(LongCatalogue));
+    db.ExecuteScript(Catalogue(TotalsCatalogue, TotalsWriteLoops));
     if (!indexed)
         db.ExecuteScript("ALTER INDEX PRODUTOPORCODIGOBARRA INACTIVE;\n");
-    const long placeholders = PlaceholderRows(LongCatalogue);
+    const long placeholders = PlaceholderRows(TotalsCatalogue);
     shell.form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.form.get()));
     TWatcher watcher(*shell.form);
@@ -331,7 +338,7 @@ TEST_P(PressProgressTotals, TheWindowStaysAliveAndTheDialogCountsUpToTheTotals)
     watcher.Press();
 
     EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{"message: Acabou"});
-    EXPECT_EQ(CommittedCatalogue(db), CatalogueWithPrefixWritten(LongCatalogue, placeholders));
+    EXPECT_EQ(CommittedCatalogue(db), CatalogueWithPrefixWritten(TotalsCatalogue, placeholders));
 
     // The window's thread went on handling its timer all through the pass,
     // up to the box, which comes once the dialog and the wait cursor are gone.
