@@ -95,6 +95,20 @@ void CloseFile(void* handle)
 {
     CloseHandle(handle);
 }
+
+// What is at a path that exists must be an empty file or an earlier list.
+void RefuseUnlessReplaceable(const std::wstring& path, const WIN32_FILE_ATTRIBUTE_DATA& status,
+                             const std::string& shownPath)
+{
+    switch (WhatIsAt(path, status)) {
+    case TFound::NotRegular:
+        throw EBarcodeList(ListNotRegularFileText(shownPath));
+    case TFound::AnotherFile:
+        throw EBarcodeList(ListWouldReplaceAnotherFileText(shownPath));
+    case TFound::Replaceable:
+        break;
+    }
+}
 }
 
 TBarcodeList::TBarcodeList(std::string path, std::string shownPath)
@@ -106,14 +120,7 @@ TBarcodeList::TBarcodeList(std::string path, std::string shownPath)
         const bool link = status.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
         if (folder && !link)
             throw EBarcodeList(ListIsFolderText(shownPath_));
-        switch (WhatIsAt(path_, status)) {
-        case TFound::NotRegular:
-            throw EBarcodeList(ListNotRegularFileText(shownPath_));
-        case TFound::AnotherFile:
-            throw EBarcodeList(ListWouldReplaceAnotherFileText(shownPath_));
-        case TFound::Replaceable:
-            break;
-        }
+        RefuseUnlessReplaceable(path_, status, shownPath_);
     } else if (const DWORD error = GetLastError(); error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
         const DWORD folder = GetFileAttributesW(FolderOf(path_).c_str());
         if (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY))
@@ -129,7 +136,8 @@ TBarcodeList::TBarcodeList(std::string path, std::string shownPath)
         FolderOf(path_) + L"\\" + std::filesystem::path(path_).filename().wstring() + L".parcial-";
     std::mt19937 random{std::random_device{}()};
     for (int attempt = 0;; ++attempt) {
-        std::wstring candidate = stem + RandomSuffix(random);
+        std::wstring candidate = stem;
+        candidate += RandomSuffix(random);
         const HANDLE file = CreateFileW(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
@@ -162,14 +170,7 @@ void TBarcodeList::Write(std::span<const TGivenBarcode> rows)
     // Whatever took the path's place during the press must be as safe to
     // replace as what was checked before it.
     if (WIN32_FILE_ATTRIBUTE_DATA status{}; GetFileAttributesExW(path_.c_str(), GetFileExInfoStandard, &status)) {
-        switch (WhatIsAt(path_, status)) {
-        case TFound::NotRegular:
-            throw EBarcodeList(ListNotRegularFileText(shownPath_));
-        case TFound::AnotherFile:
-            throw EBarcodeList(ListWouldReplaceAnotherFileText(shownPath_));
-        case TFound::Replaceable:
-            break;
-        }
+        RefuseUnlessReplaceable(path_, status, shownPath_);
     }
     // rename() does not replace a file on Windows; write-through returns
     // once the move is on the disk.
