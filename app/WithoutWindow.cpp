@@ -138,5 +138,12 @@ int RunWithArguments(const TCommandLine& commandLine, int argc, char* argv[])
         WriteTerminalText(stderr, commandLine.problem);
         return ExitStatus::Usage;
     }
-    return RunWithoutWindow(commandLine, argc, argv);
+    // A failure outside the press (the system refusing even the hidden
+    // window, say) is told as the error box tells one, not left to abort.
+    try {
+        return RunWithoutWindow(commandLine, argc, argv);
+    } catch (const std::exception& failure) {
+        WriteTerminalText(stderr, ErrorBoxText(failure.what()) + "\n");
+        return ExitStatus::Failed;
+    }
 }
