@@ -1,6 +1,7 @@
 #include "SettingsFile.h"
 
 #include "UserTexts.h"
+#include "Windows1252.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -65,46 +66,6 @@ std::string FirstLine(std::string_view text)
     TFirstLineReader reader;
     reader.Feed(text);
     return reader.Line();
-}
-
-namespace
-{
-// The characters of a text that is strict UTF-8 (no over-long form, no
-// surrogate, nothing past U+10FFFF); nothing for any other text.
-std::optional<std::u32string> Utf8Characters(std::string_view text)
-{
-    std::u32string characters;
-    for (std::size_t at = 0; at < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[at++]);
-        int following = 0;
-        char32_t smallest = 0;
-        if (lead < 0x80) {
-            characters += lead;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            following = 1;
-            smallest = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            following = 2;
-            smallest = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            following = 3;
-            smallest = 0x10000;
-        } else {
-            return std::nullopt;
-        }
-        char32_t character = lead & (0x3F >> following);
-        for (; following > 0; --following, ++at) {
-            if (at == text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
-                return std::nullopt;
-            character = character << 6 | (static_cast<unsigned char>(text[at]) & 0x3F);
-        }
-        if (character < smallest || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
-            return std::nullopt;
-        characters += character;
-    }
-    return characters;
-}
 }
 
 std::string DatabaseNameFromFirstLine(std::string_view line,

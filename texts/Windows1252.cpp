@@ -16,39 +16,6 @@ std::logic_error NotConvertible(std::string_view utf8, const std::string& why)
 {
     return std::logic_error("text \"" + std::string(utf8) + "\" has no Windows-1252 form: " + why);
 }
-
-// The character starting at `at`, which is moved past it.
-char32_t NextCharacter(std::string_view utf8, std::size_t& at)
-{
-    const auto lead = static_cast<unsigned char>(utf8[at++]);
-    if (lead < 0x80)
-        return lead;
-    // How many bytes follow the lead, and the smallest character that needs
-    // them: anything below is an over-long form.
-    int following = 0;
-    char32_t smallest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        following = 1;
-        smallest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        following = 2;
-        smallest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        following = 3;
-        smallest = 0x10000;
-    } else {
-        throw NotConvertible(utf8, "not UTF-8");
-    }
-    char32_t character = lead & (0x3F >> following);
-    for (; following > 0; --following, ++at) {
-        if (at == utf8.size() || (static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80)
-            throw NotConvertible(utf8, "not UTF-8");
-        character = character << 6 | (static_cast<unsigned char>(utf8[at]) & 0x3F);
-    }
-    if (character < smallest)
-        throw NotConvertible(utf8, "not UTF-8");
-    return character;
-}
 }
 
 char32_t Windows1252ToUnicode(unsigned char byte)
@@ -67,12 +34,49 @@ std::optional<char> UnicodeToWindows1252(char32_t character)
     return std::nullopt;
 }
 
+std::optional<std::u32string> Utf8Characters(std::string_view text)
+{
+    std::u32string characters;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at++]);
+        int following = 0;
+        char32_t smallest = 0;
+        if (lead < 0x80) {
+            characters += lead;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            following = 1;
+            smallest = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            following = 2;
+            smallest = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            following = 3;
+            smallest = 0x10000;
+        } else {
+            return std::nullopt;
+        }
+        char32_t character = lead & (0x3F >> following);
+        for (; following > 0; --following, ++at) {
+            if (at == text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
+                return std::nullopt;
+            character = character << 6 | (static_cast<unsigned char>(text[at]) & 0x3F);
+        }
+        if (character < smallest || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF))
+            return std::nullopt;
+        characters += character;
+    }
+    return characters;
+}
+
 std::string Utf8ToWindows1252(std::string_view utf8)
 {
+    const std::optional<std::u32string> characters = Utf8Characters(utf8);
+    if (!characters)
+        throw NotConvertible(utf8, "not UTF-8");
     std::string result;
-    result.reserve(utf8.size());
-    for (std::size_t at = 0; at < utf8.size();) {
-        const char32_t character = NextCharacter(utf8, at);
+    result.reserve(characters->size());
+    for (const char32_t character : *characters) {
         const std::optional<char> byte = UnicodeToWindows1252(character);
         if (!byte) {
             char name[16];

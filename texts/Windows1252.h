@@ -14,6 +14,10 @@ char32_t Windows1252ToUnicode(unsigned char byte);
 // The byte that stands for a character, or nothing when the code page lacks it.
 std::optional<char> UnicodeToWindows1252(char32_t character);
 
+// The characters of a text that is strict UTF-8 (no over-long form, no
+// surrogate, nothing past U+10FFFF); nothing for any other text.
+std::optional<std::u32string> Utf8Characters(std::string_view text);
+
 // A text written in the source as UTF-8, in Windows-1252. Meant for the
 // program's constant texts: bytes that are not UTF-8, or a character the code
 // page lacks, are a programming error and throw std::logic_error.
