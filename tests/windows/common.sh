@@ -8,12 +8,8 @@
 set -euo pipefail
 
 : "${BARRAS_WINE_PREFIXES:?set by CTest}" "${BARRAS_WINDOWS_BUILD:?set by CTest}"
-# Quiet, no dialog Wine would wait on (Mono's and Gecko's installers), and
-# no menu entries or file associations written into the user's home for the
-# prefix's shortcuts (winemenubuilder).
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEARCH=win64
-# Wine reads the command line and the ANSI code page (1252) from the locale.
-export LC_ALL=C.UTF-8
+source "$(dirname "${BASH_SOURCE[0]}")/wine-settings.sh"
+wine_settings "$BARRAS_WINE_PREFIXES"
 export WINEPREFIX="$BARRAS_WINE_PREFIXES/96"
 # Every program on the display the fixture WineDisplay started, the console
 # twin and the installer too: a Windows program has a desktop even without a
@@ -33,16 +29,16 @@ fail() {
   exit 1
 }
 
-# Every Wine call is bounded: a hung Wine fails its test, never the run.
+# Every Wine call is bounded (wine-settings.sh): a hung Wine fails its test,
+# never the run.
 wine_bounded() {
-  local seconds=$1
-  shift
-  timeout -k 1 "$seconds" wine "$@"
+  timeout -k 5 "$wine_bound" wine "$@"
 }
 
 # The driver, bounded, its report on standard output (see driver/Commands.h).
+# What it waits for, it waits for as long as Wine may take to show it.
 drive() {
-  wine_bounded 8 "$driver" "$@" || fail "the driver could not: $*"
+  wine_bounded "$driver" "$@" || fail "the driver could not: $*"
 }
 
 expect_equal() { # what expected actual
@@ -77,7 +73,7 @@ windows_path() {
 # Starts the window's program in the background; waits for it with
 # wait_for_program, which fails when it has not ended within its bound.
 start_program() {
-  wine_bounded 9 "$windows_gui" "$@" &
+  wine_bounded "$windows_gui" "$@" &
   program=$!
   cleanups+=("kill $program 2>/dev/null")
 }
