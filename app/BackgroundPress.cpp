@@ -66,7 +66,11 @@ TPressOutcome TBackgroundPress::Run(const std::function<TPressOutcome()>& work)
         showDialog.StartOnce(DialogDelay);
         refresh.Start(RefreshInterval);
 
-        std::atomic<bool> finished = false;
+        // Set on the window's thread by the work's last post: the loop below
+        // ends on that very event, never on an earlier one that happened to
+        // see the work done, so whatever the window's thread was handed
+        // before it is handled inside the press.
+        bool finished = false;
         {
             // Joined when this block ends, whatever way it ends.
             std::jthread worker([&] {
@@ -75,9 +79,7 @@ TPressOutcome TBackgroundPress::Run(const std::function<TPressOutcome()>& work)
                 } catch (...) {
                     failure = std::current_exception();
                 }
-                finished = true;
-                // Wakes the loop below.
-                PostToWindowThread([] {});
+                PostToWindowThread([&finished] { finished = true; });
             });
             // Its own loop: once the application is told to end, the
             // framework's nested loops return at once, and this one must not.
