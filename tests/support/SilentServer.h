@@ -5,8 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // A listening socket that never answers: a client that connects to it
 // waits for a reply that does not come, until the socket closes.
@@ -26,9 +28,33 @@ public:
         ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
     }
-    ~TSilentServer() { ::close(socket_); }
+    ~TSilentServer()
+    {
+        for (const int client : clients_)
+            ::close(client);
+        ::close(socket_);
+    }
     TSilentServer(const TSilentServer&) = delete;
     TSilentServer& operator=(const TSilentServer&) = delete;
+
+    // True while a client that connected still waits for its reply: its
+    // connection is taken and read, and it has not closed its end. A client
+    // that gave up (its own time-out, or the program that ended its wait
+    // by closing the socket) is seen closed.
+    bool AClientStillWaits()
+    {
+        const int client = ::accept4(socket_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (client < 0)
+            return false;
+        clients_.push_back(client);
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got > 0)
+                continue;
+            return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
 
     std::string DatabaseName(const std::string& path) const
     {
@@ -37,5 +63,6 @@ public:
 
 private:
     int socket_ = -1;
+    std::vector<int> clients_;
     int port_ = 0;
 };
