@@ -26,8 +26,9 @@ namespace
 {
 using namespace std::chrono_literals;
 
-// Two write groups' worth: the first group (the sizer's first size) is
-// written before the second waits on the server.
+// Several write groups' worth: some groups are written before the one the
+// server holds (group sizes follow the engine's measured pace, so how many
+// depends on the machine's load).
 constexpr int FarLinkRows = 2 * 1000;
 // Each way. A cancel that reaches the engine while a group waits there, its
 // answer, and the ending's commit take four of these: longer than a near
@@ -98,8 +99,14 @@ TEST(FarLink, CancelWhileTheServerAnswersSlowlyCommitsWhatWasWrittenAndSaysCance
 
     ASSERT_TRUE(stall.ActionRan());
     ASSERT_TRUE(escaped) << "the dialog never showed";
-    ExpectOnlyBox(shell, TBoxKind::Message,
-                  QString::fromUtf8("Cancelado: 1000 código(s) de barras gravado(s). Os demais produtos continuam "
-                                    "com o código 0000000000000."));
-    EXPECT_EQ(CommittedBarcodes(db), FirstOfFarLinkRowsWritten(1000));
+    // A cancel, not an abandoned link: the groups before the held one are
+    // committed, and the message counts exactly them.
+    const auto rows = CommittedBarcodes(db);
+    long written = 0;
+    while (written < FarLinkRows && rows[written][2] != Placeholder)
+        ++written;
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, 1500) << "the held update was written";
+    EXPECT_EQ(rows, FirstOfFarLinkRowsWritten(written));
+    ExpectOnlyBox(shell, TBoxKind::Message, CancelledText(written));
 }

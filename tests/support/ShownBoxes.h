@@ -19,13 +19,18 @@ using TBoxKind = TRecordingMessageBoxes::Shown::Kind;
 // The progress dialog's line while the database keeps the press waiting.
 inline const QString WaitingLine = QString::fromUtf8("Aguardando o banco de dados...");
 
+// A cancelled press's message, as the box shows it.
+inline QString CancelledText(long written)
+{
+    return QString::fromUtf8("Cancelado: %1 código(s) de barras gravado(s). Os demais produtos "
+                             "continuam com o código 0000000000000.")
+        .arg(written);
+}
+
 // A cancelled press's message as ShownTexts reads it.
 inline std::string CancelledMessage(long written)
 {
-    return "message: " + QString::fromUtf8("Cancelado: %1 código(s) de barras gravado(s). Os demais produtos "
-                                           "continuam com o código 0000000000000.")
-                             .arg(written)
-                             .toStdString();
+    return "message: " + CancelledText(written).toStdString();
 }
 
 // The one box the shell showed, of this kind and under the application's
