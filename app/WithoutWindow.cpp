@@ -131,7 +131,7 @@ int RunWithoutWindow(const TCommandLine& commandLine, int argc, char* argv[])
     std::vector<TGivenBarcode> given;
     {
         TForm1 Form1(application);
-        if (list)
+        if (list || labels)
             Form1.KeepGivenBarcodes();
         if (commandLine.preview)
             Form1.MakePreview([&](std::span<const TGivenBarcode> rows) { rowsLost = !PrintPreviewRows(rows); });

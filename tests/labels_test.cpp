@@ -287,11 +287,11 @@ std::vector<std::string> Barcodes(std::initializer_list<int> codigos)
 
 TEST_F(LabelScript, APressPrintsALabelForEachProductItGaveABarcode)
 {
-    const auto run = Run({"--sem-janela", "--etiquetas", "etiquetas.pdf", "--lista", "lista.csv"});
+    const auto run = Run({"--sem-janela", "--etiquetas", "etiquetas.pdf"});
     ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("12 etiqueta(s) gravada(s) em etiquetas.pdf.\n"), std::string::npos) << run.out;
-    // Only the two files asked for, nothing left half-written beside them.
-    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"etiquetas.pdf", "lista.csv", "produto.fdb", "tovarind.txt"}));
+    EXPECT_EQ(run.out, "Acabou\n12 etiqueta(s) gravada(s) em etiquetas.pdf.\n");
+    // Only the file asked for, nothing left half-written beside it.
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"etiquetas.pdf", "produto.fdb", "tovarind.txt"}));
 
     const fs::path pdf = dir / "etiquetas.pdf";
     ExpectQpdfPasses(pdf);
