@@ -7,6 +7,25 @@ namespace
 constexpr std::string_view Header = "\xEF\xBB\xBF" "CODIGO;FILIAL;CODIGOBARRA\n";
 // The header line ended by CR LF instead.
 static_assert(TBarcodeList::ListStartBytes == Header.size() + 1);
+
+const TWholeFileKind ListFile{ListIsFolderText,
+                              ListFolderMissingText,
+                              ListNotRegularFileText,
+                              ListWouldReplaceAnotherFileText,
+                              ListFolderNotWritableText,
+                              ListNotWrittenText,
+                              TBarcodeList::StartsAsAList,
+                              TBarcodeList::ListStartBytes};
+}
+
+TBarcodeList::TBarcodeList(std::string path, std::string shownPath) : file_(std::move(path), std::move(shownPath), ListFile)
+{
+}
+
+void TBarcodeList::Write(std::span<const TGivenBarcode> rows)
+{
+    file_.Append(Csv(rows));
+    file_.Commit();
 }
 
 std::string TBarcodeList::Csv(std::span<const TGivenBarcode> rows)

@@ -4,12 +4,17 @@
 #include "ApplicationTexts.h"
 #include "BarcodeList.h"
 #include "CommandLine.h"
+#include "EarlierList.h"
 #include "ExitStatus.h"
 #include "EndRequests.h"
+#include "LabelRun.h"
+#include "SettingsFile.h"
 #include "TerminalMessageBoxes.h"
 #include "TerminalText.h"
 #include "Unit1.h"
 #include "UserTexts.h"
+#include "client/IBError.h"
+#include "components/IBDatabase.h"
 
 #include <csignal>
 #include <cstdint>
@@ -41,6 +46,44 @@ bool PrintPreviewRows(std::span<const TGivenBarcode> rows)
     return lines.empty() || WriteTerminalText(stdout, lines);
 }
 
+// Prints the labels of `rows` from the open database and tells the user.
+// False when they could not be printed (told on standard error) or the
+// message not written.
+bool PrintLabels(TLabelRun& labels, TIBDatabase& database, std::span<const TGivenBarcode> rows)
+{
+    try {
+        return WriteTerminalText(stdout, labels.Message(labels.Print(database, rows)));
+    } catch (const EWholeFile& notWritten) {
+        WriteTerminalText(stderr, std::string(notWritten.what()) + "\n");
+    } catch (const std::exception& failure) {
+        WriteTerminalText(stderr, ErrorBoxText(failure.what()) + "\n");
+    }
+    return false;
+}
+
+// The labels of an earlier list: no press, the products read from the
+// database the settings file names, as they are now.
+int PrintEarlierListLabels(TLabelRun& labels)
+{
+#ifndef _WIN32
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    std::string databaseName;
+    try {
+        databaseName = ReadTextFileFirstLine(SettingsFilePath());
+    } catch (const EFirstLineTooLong& tooLong) {
+        WriteTerminalText(stdout, InvalidDatabaseFileTooLongNameText(tooLong.Start()) + "\n");
+        return ExitStatus::InvalidDatabase;
+    }
+    TIBDatabase database(databaseName, LoginParamsFromEnvironment(), CurrentSqlDialect);
+    try {
+        database.Open();
+    } catch (const EIBError&) {
+        WriteTerminalText(stdout, InvalidDatabaseFileText(databaseName) + "\n");
+        return ExitStatus::InvalidDatabase;
+    }
+    return PrintLabels(labels, database, *labels.EarlierRows()) ? ExitStatus::Done : ExitStatus::Failed;
+}
 }
 
 int RunWithoutWindow(const TCommandLine& commandLine, int argc, char* argv[])
@@ -50,13 +93,22 @@ int RunWithoutWindow(const TCommandLine& commandLine, int argc, char* argv[])
     // the press. Before the framework starts threads of its own, as the list
     // reads the file mode mask, which threads share.
     std::optional<TBarcodeList> list;
+    std::optional<TLabelRun> labels;
     try {
         if (commandLine.listPath)
             list.emplace(*commandLine.listPath, ArgumentToCp1252(*commandLine.listPath));
-    } catch (const EBarcodeList& refused) {
+        // So are the labels' file and the list they are to be printed from.
+        if (commandLine.labels)
+            labels.emplace(*commandLine.labels);
+    } catch (const EWholeFile& refused) {
+        WriteTerminalText(stderr, std::string(refused.what()) + "\n");
+        return ExitStatus::Usage;
+    } catch (const EEarlierList& refused) {
         WriteTerminalText(stderr, std::string(refused.what()) + "\n");
         return ExitStatus::Usage;
     }
+    if (labels && labels->EarlierRows())
+        return PrintEarlierListLabels(*labels);
     // Before the framework, which starts threads of its own.
     TEndRequests::BlockInEveryThread();
 #ifndef _WIN32
@@ -74,11 +126,12 @@ int RunWithoutWindow(const TCommandLine& commandLine, int argc, char* argv[])
     int endSignal = 0;
     bool codesLost = false;
     bool rowsLost = false;
+    bool labelsLost = false;
     TForm1::TPressEnd end = TForm1::TPressEnd::NotRun;
     std::vector<TGivenBarcode> given;
     {
         TForm1 Form1(application);
-        if (list)
+        if (list || labels)
             Form1.KeepGivenBarcodes();
         if (commandLine.preview)
             Form1.MakePreview([&](std::span<const TGivenBarcode> rows) { rowsLost = !PrintPreviewRows(rows); });
@@ -99,6 +152,16 @@ int RunWithoutWindow(const TCommandLine& commandLine, int argc, char* argv[])
         if (end == TForm1::TPressEnd::Finished && !boxes.ErrorShown())
             codesLost = !PrintCodes(Form1.TakenBarcodeCodes());
         given = Form1.GivenBarcodes();
+        // The labels of the products the press gave a barcode, once it has
+        // walked the whole table; read while the connection is still open.
+        if (labels && end == TForm1::TPressEnd::Finished) {
+            if (Form1.IBDatabase1.Connected()) {
+                labelsLost = !PrintLabels(*labels, Form1.IBDatabase1, given);
+            } else {
+                WriteTerminalText(stderr, LabelsWithoutConnectionText(labels->ShownPath()) + "\n");
+                labelsLost = true;
+            }
+        }
         // Destroyed here as when the window closes: a transaction still
         // running is committed.
     }
@@ -119,7 +182,7 @@ int RunWithoutWindow(const TCommandLine& commandLine, int argc, char* argv[])
         return endSignal != 0 ? ExitStatus::EndRequested(endSignal) : ExitStatus::Failed;
     if (end == TForm1::TPressEnd::InvalidDatabase)
         return ExitStatus::InvalidDatabase;
-    if (boxes.ErrorShown() || boxes.MessageLost() || codesLost || rowsLost || listLost)
+    if (boxes.ErrorShown() || boxes.MessageLost() || codesLost || rowsLost || listLost || labelsLost)
         return ExitStatus::Failed;
     return ExitStatus::Done;
 }

@@ -26,6 +26,10 @@ constexpr std::uint64_t Large = 18446744073709551615u;
 
 const std::string Usage =
     "Uso: AtualizaBarras [--sem-janela [--previa] [--lista ARQUIVO]]\n"
+    "     AtualizaBarras --sem-janela [--lista ARQUIVO] --etiquetas ARQUIVO.pdf\n"
+    "                    [--folha NOME] [--inicio N]\n"
+    "     AtualizaBarras --sem-janela --etiquetas ARQUIVO.pdf --da-lista LISTA.csv\n"
+    "                    [--folha NOME] [--inicio N]\n"
     "     AtualizaBarras --help | --version\n"
     "\n"
     "Sem op\xE7\xF5" "es, abre a janela: o bot\xE3o Ok d\xE1 a cada produto cujo CODIGOBARRA\n"
@@ -44,13 +48,26 @@ const std::string Usage =
     "                com --sem-janela: grava em ARQUIVO, em CSV (UTF-8 com BOM,\n"
     "                campos separados por \";\"), os produtos que receberam c\xF3" "digo\n"
     "                de barras e ficaram gravados (com --previa, os que receberiam)\n"
+    "  --etiquetas ARQUIVO.pdf\n"
+    "                com --sem-janela: grava em ARQUIVO.pdf uma etiqueta (NOME, c\xF3" "digo\n"
+    "                de barras e PRECOVENDA) para cada produto que recebeu c\xF3" "digo de\n"
+    "                barras e ficou gravado, na ordem em que os recebeu\n"
+    "  --da-lista LISTA.csv\n"
+    "                com --etiquetas: em vez de dar c\xF3" "digos, as etiquetas dos produtos\n"
+    "                de uma lista gravada antes com --lista, lidos da tabela como est\xE3o\n"
+    "                agora; o produto cujo c\xF3" "digo de barras mudou fica de fora\n"
+    "  --folha NOME  com --etiquetas: a4-65 (A4, 65 etiquetas de 38,1 x 21,2 mm; a\n"
+    "                de sempre) ou carta-30 (Carta, 30 etiquetas de 66,7 x 25,4 mm)\n"
+    "  --inicio N    com --etiquetas: come\xE7" "a na etiqueta N da primeira folha (contada\n"
+    "                da esquerda para a direita, de cima para baixo)\n"
     "  --help        mostra este texto\n"
     "  --version     mostra a vers\xE3o\n"
     "\n"
     "C\xF3" "digos de sa\xED" "da de --sem-janela: 0 terminou (\"Acabou\"); 2 o banco de dados\n"
     "n\xE3o p\xF4" "de ser aberto; 1 outra falha, ou a mensagem n\xE3o p\xF4" "de ser escrita;\n"
     "130 e 143 interrompido por SIGINT (Ctrl+C) ou SIGTERM: o que foi gravado\n"
-    "fica. 64: argumento desconhecido, ou a lista n\xE3o pode ser gravada.\n";
+    "fica. 64: argumento desconhecido, ou a lista ou as etiquetas n\xE3o podem ser\n"
+    "gravadas.\n";
 
 // The first count of 1, 2, ... 9, 2147483647, 11, 12...
 std::vector<std::int32_t> Codigos(int count)

@@ -145,6 +145,10 @@ std::string UnknownErrorText()
 std::string UsageText()
 {
     return Filled("Uso: AtualizaBarras [--sem-janela [--previa] [--lista ARQUIVO]]\n"
+                  "     AtualizaBarras --sem-janela [--lista ARQUIVO] --etiquetas ARQUIVO.pdf\n"
+                  "                    [--folha NOME] [--inicio N]\n"
+                  "     AtualizaBarras --sem-janela --etiquetas ARQUIVO.pdf --da-lista LISTA.csv\n"
+                  "                    [--folha NOME] [--inicio N]\n"
                   "     AtualizaBarras --help | --version\n"
                   "\n"
                   "Sem opções, abre a janela: o botão Ok dá a cada produto cujo CODIGOBARRA\n"
@@ -163,13 +167,26 @@ std::string UsageText()
                   "                com --sem-janela: grava em ARQUIVO, em CSV (UTF-8 com BOM,\n"
                   "                campos separados por \";\"), os produtos que receberam código\n"
                   "                de barras e ficaram gravados (com --previa, os que receberiam)\n"
+                  "  --etiquetas ARQUIVO.pdf\n"
+                  "                com --sem-janela: grava em ARQUIVO.pdf uma etiqueta (NOME, código\n"
+                  "                de barras e PRECOVENDA) para cada produto que recebeu código de\n"
+                  "                barras e ficou gravado, na ordem em que os recebeu\n"
+                  "  --da-lista LISTA.csv\n"
+                  "                com --etiquetas: em vez de dar códigos, as etiquetas dos produtos\n"
+                  "                de uma lista gravada antes com --lista, lidos da tabela como estão\n"
+                  "                agora; o produto cujo código de barras mudou fica de fora\n"
+                  "  --folha NOME  com --etiquetas: a4-65 (A4, 65 etiquetas de 38,1 x 21,2 mm; a\n"
+                  "                de sempre) ou carta-30 (Carta, 30 etiquetas de 66,7 x 25,4 mm)\n"
+                  "  --inicio N    com --etiquetas: começa na etiqueta N da primeira folha (contada\n"
+                  "                da esquerda para a direita, de cima para baixo)\n"
                   "  --help        mostra este texto\n"
                   "  --version     mostra a versão\n"
                   "\n"
                   "Códigos de saída de --sem-janela: 0 terminou (\"Acabou\"); 2 o banco de dados\n"
                   "não pôde ser aberto; 1 outra falha, ou a mensagem não pôde ser escrita;\n"
                   "130 e 143 interrompido por SIGINT (Ctrl+C) ou SIGTERM: o que foi gravado\n"
-                  "fica. 64: argumento desconhecido, ou a lista não pode ser gravada.\n");
+                  "fica. 64: argumento desconhecido, ou a lista ou as etiquetas não podem ser\n"
+                  "gravadas.\n");
 }
 
 std::string VersionText(std::string_view version)
@@ -302,4 +319,133 @@ std::string PackedRowsCutShortText()
 std::string OperationCancelledText()
 {
     return Filled("operation was cancelled");
+}
+
+std::string PriceLabelText(std::string_view amount)
+{
+    return Filled("R$ %1", {amount});
+}
+
+std::string MissingLabelFileText()
+{
+    return Filled("AtualizaBarras: --etiquetas precisa do nome do arquivo PDF das etiquetas.\n\n%1", {UsageText()});
+}
+
+std::string MissingEarlierListText()
+{
+    return Filled("AtualizaBarras: --da-lista precisa do nome de uma lista gravada com --lista.\n\n%1", {UsageText()});
+}
+
+std::string MissingSheetNameText()
+{
+    return Filled("AtualizaBarras: --folha precisa do nome de uma folha de etiquetas.\n\n%1", {UsageText()});
+}
+
+std::string MissingStartLabelText()
+{
+    return Filled("AtualizaBarras: --inicio precisa do número da primeira etiqueta livre da folha.\n\n%1",
+                  {UsageText()});
+}
+
+std::string OptionWithoutLabelsText(std::string_view option)
+{
+    return Filled("AtualizaBarras: %1 só vale com --etiquetas.\n\n%2", {option, UsageText()});
+}
+
+std::string LabelsWithPreviewText()
+{
+    return Filled("AtualizaBarras: --etiquetas não vale com --previa: a prévia não dá código de barras a nenhum "
+                  "produto, e nenhuma etiqueta foi impressa.\n");
+}
+
+std::string ListWithEarlierListText()
+{
+    return Filled("AtualizaBarras: --lista não vale com --da-lista: com --da-lista nada é gravado no banco de "
+                  "dados.\n\n%1",
+                  {UsageText()});
+}
+
+std::string UnknownSheetText(std::string_view name, std::string_view sheetNames)
+{
+    return Filled("AtualizaBarras: folha de etiquetas desconhecida: %1. As folhas são: %2.\n", {name, sheetNames});
+}
+
+std::string StartLabelOutOfRangeText(std::string_view given, std::string_view sheetName, unsigned labelsPerSheet)
+{
+    const std::string count = std::to_string(labelsPerSheet);
+    return Filled("AtualizaBarras: --inicio %1: a folha %2 tem etiquetas de 1 a %3.\n", {given, sheetName, count});
+}
+
+std::string LabelsIsFolderText(std::string_view path)
+{
+    return Filled("AtualizaBarras: as etiquetas não podem ser gravadas em %1: é uma pasta.", {path});
+}
+
+std::string LabelsFolderMissingText(std::string_view path)
+{
+    return Filled("AtualizaBarras: as etiquetas não podem ser gravadas em %1: a pasta não existe.", {path});
+}
+
+std::string LabelsNotRegularFileText(std::string_view path)
+{
+    return Filled("AtualizaBarras: as etiquetas não podem ser gravadas em %1: já existe e não é um arquivo comum.",
+                  {path});
+}
+
+std::string LabelsWouldReplaceAnotherFileText(std::string_view path)
+{
+    return Filled("AtualizaBarras: as etiquetas não podem ser gravadas em %1: o arquivo existe e não é um PDF; não "
+                  "será substituído.",
+                  {path});
+}
+
+std::string LabelsFolderNotWritableText(std::string_view path, std::string_view detail)
+{
+    return Filled("AtualizaBarras: as etiquetas não podem ser gravadas em %1: não foi possível criar um arquivo na "
+                  "pasta (%2).",
+                  {path, detail});
+}
+
+std::string LabelsNotWrittenText(std::string_view path, std::string_view detail)
+{
+    return Filled("As etiquetas não foram gravadas em %1 (%2).", {path, detail});
+}
+
+std::string EarlierListNotReadText(std::string_view path, std::string_view detail)
+{
+    return Filled("AtualizaBarras: a lista %1 não pôde ser lida (%2).", {path, detail});
+}
+
+std::string NotAnEarlierListText(std::string_view path)
+{
+    return Filled("AtualizaBarras: %1 não é uma lista de códigos de barras gravada com --lista.", {path});
+}
+
+std::string EarlierListBadLineText(std::string_view path, std::uint64_t line)
+{
+    return Filled("AtualizaBarras: a linha %1 de %2 não é uma linha de lista de códigos de barras "
+                  "(CODIGO;FILIAL;CODIGOBARRA).",
+                  {Count(line), path});
+}
+
+std::string LabelsWrittenText(std::uint64_t labels, std::string_view path)
+{
+    return Filled("%1 etiqueta(s) gravada(s) em %2.", {Count(labels), path});
+}
+
+std::string LabelsLeftOutLine(std::uint64_t rows)
+{
+    return Filled("%1 produto(s) da lista ficaram sem etiqueta: o código de barras na tabela não é mais o da lista, "
+                  "ou o produto não existe mais.",
+                  {Count(rows)});
+}
+
+std::string NoLabelsText(std::string_view path)
+{
+    return Filled("Nenhuma etiqueta a imprimir: %1 não foi gravado.", {path});
+}
+
+std::string LabelsWithoutConnectionText(std::string_view path)
+{
+    return Filled("As etiquetas não foram gravadas em %1: a conexão com o banco de dados foi perdida.", {path});
 }

@@ -112,3 +112,42 @@ std::string PackedIntegerNotANumberText();
 std::string PackedRowsCutShortText();
 // An operation stopped by the user's Cancel.
 std::string OperationCancelledText();
+
+// ---- Labels (--etiquetas) ---------------------------------------------------
+
+// A price on a label; amount: "12,34", "1.234,50".
+std::string PriceLabelText(std::string_view amount);
+// The command line: an option without its value, or out of place; then the usage.
+std::string MissingLabelFileText();
+std::string MissingEarlierListText();
+std::string MissingSheetNameText();
+std::string MissingStartLabelText();
+// --da-lista, --folha or --inicio without --etiquetas.
+std::string OptionWithoutLabelsText(std::string_view option);
+// --etiquetas with --previa: a preview gives no product a barcode.
+std::string LabelsWithPreviewText();
+// --lista with --da-lista: no press runs, so there is no new list.
+std::string ListWithEarlierListText();
+// sheetNames: the names --folha takes, separated by ", ".
+std::string UnknownSheetText(std::string_view name, std::string_view sheetNames);
+std::string StartLabelOutOfRangeText(std::string_view given, std::string_view sheetName, unsigned labelsPerSheet);
+// The label file is refused before anything is read; the path as given.
+std::string LabelsIsFolderText(std::string_view path);
+std::string LabelsFolderMissingText(std::string_view path);
+std::string LabelsNotRegularFileText(std::string_view path);
+// A file that is neither empty nor a PDF.
+std::string LabelsWouldReplaceAnotherFileText(std::string_view path);
+std::string LabelsFolderNotWritableText(std::string_view path, std::string_view detail);
+std::string LabelsNotWrittenText(std::string_view path, std::string_view detail);
+// The earlier list (--da-lista) cannot be read, or is not a list this
+// program wrote; line: the first line that is not a list's, from 1.
+std::string EarlierListNotReadText(std::string_view path, std::string_view detail);
+std::string NotAnEarlierListText(std::string_view path);
+std::string EarlierListBadLineText(std::string_view path, std::uint64_t line);
+// The labels written, and the line added for the list's rows left out.
+std::string LabelsWrittenText(std::uint64_t labels, std::string_view path);
+std::string LabelsLeftOutLine(std::uint64_t rows);
+// No product to print: no file is written.
+std::string NoLabelsText(std::string_view path);
+// The press ended without a connection to read the products' names from.
+std::string LabelsWithoutConnectionText(std::string_view path);

@@ -1,6 +1,4 @@
-#include "BarcodeList.h"
-
-#include "UserTexts.h"
+#include "WholeFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -26,16 +24,16 @@ std::string FolderOf(const std::string& path)
     return folder.empty() ? std::string(".") : folder.string();
 }
 
-// Whether a regular file may be replaced by a list (see StartsAsAList).
-bool HoldsAList(const std::string& path, off_t size)
+// Whether a regular file may be replaced by one of the kind.
+bool Replaceable(const std::string& path, off_t size, const TWholeFileKind& kind)
 {
     if (size == 0)
         return true;
     std::ifstream file(path, std::ios::binary);
-    std::string start(TBarcodeList::ListStartBytes, '\0');
+    std::string start(kind.startBytes, '\0');
     file.read(start.data(), static_cast<std::streamsize>(start.size()));
     start.resize(static_cast<std::size_t>(file.gcount()));
-    return TBarcodeList::StartsAsAList(start);
+    return kind.mayReplace(start);
 }
 
 bool WriteAll(int descriptor, std::string_view bytes)
@@ -53,43 +51,43 @@ bool WriteAll(int descriptor, std::string_view bytes)
 }
 }
 
-TBarcodeList::TBarcodeList(std::string path, std::string shownPath)
-    : path_(std::move(path)), shownPath_(std::move(shownPath))
+TWholeFile::TWholeFile(std::string path, std::string shownPath, const TWholeFileKind& kind)
+    : path_(std::move(path)), shownPath_(std::move(shownPath)), kind_(kind)
 {
     struct stat status {};
     if (::lstat(path_.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode))
-            throw EBarcodeList(ListIsFolderText(shownPath_));
+            throw EWholeFile(kind_.isFolder(shownPath_));
         // A link is not followed, nor is a device or a pipe written into.
         if (!S_ISREG(status.st_mode))
-            throw EBarcodeList(ListNotRegularFileText(shownPath_));
-        if (!HoldsAList(path_, status.st_size))
-            throw EBarcodeList(ListWouldReplaceAnotherFileText(shownPath_));
-        // The new list keeps the permissions of the file it replaces.
+            throw EWholeFile(kind_.notRegularFile(shownPath_));
+        if (!Replaceable(path_, status.st_size, kind_))
+            throw EWholeFile(kind_.wouldReplaceAnotherFile(shownPath_));
+        // The new file keeps the permissions of the file it replaces.
         mode_ = status.st_mode & 07777;
     } else if (errno == ENOENT || errno == ENOTDIR) {
         struct stat folder {};
         if (::stat(FolderOf(path_).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
-            throw EBarcodeList(ListFolderMissingText(shownPath_));
+            throw EWholeFile(kind_.folderMissing(shownPath_));
         // A new file gets what any program's new file gets.
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode_ = 0666 & ~mask;
     } else {
-        throw EBarcodeList(ListFolderNotWritableText(shownPath_, SystemReason(errno)));
+        throw EWholeFile(kind_.folderNotWritable(shownPath_, SystemReason(errno)));
     }
 
     // Beside the path, so the rename at the end stays within one file system;
-    // named after the list and not hidden, so that the file a run killed
-    // before its end leaves behind is found beside the list.
+    // named after the file and not hidden, so that the file a run killed
+    // before its end leaves behind is found beside it.
     std::string pattern = FolderOf(path_) + "/" + std::filesystem::path(path_).filename().string() + ".parcial-XXXXXX";
     descriptor_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (descriptor_ < 0)
-        throw EBarcodeList(ListFolderNotWritableText(shownPath_, SystemReason(errno)));
+        throw EWholeFile(kind_.folderNotWritable(shownPath_, SystemReason(errno)));
     temporaryPath_ = pattern;
 }
 
-TBarcodeList::~TBarcodeList()
+TWholeFile::~TWholeFile()
 {
     if (descriptor_ >= 0)
         ::close(descriptor_);
@@ -97,12 +95,20 @@ TBarcodeList::~TBarcodeList()
         ::unlink(temporaryPath_.c_str());
 }
 
-void TBarcodeList::Write(std::span<const TGivenBarcode> rows)
+void TWholeFile::Append(std::string_view bytes)
 {
     if (written_ || descriptor_ < 0)
-        throw std::logic_error("TBarcodeList::Write: written already");
-    const auto failed = [this](int error) { return EBarcodeList(ListNotWrittenText(shownPath_, SystemReason(error))); };
-    if (!WriteAll(descriptor_, Csv(rows)) || ::fchmod(descriptor_, mode_) != 0 || ::fsync(descriptor_) != 0)
+        throw std::logic_error("TWholeFile::Append: the file is in place already");
+    if (!WriteAll(descriptor_, bytes))
+        throw EWholeFile(kind_.notWritten(shownPath_, SystemReason(errno)));
+}
+
+void TWholeFile::Commit()
+{
+    if (written_ || descriptor_ < 0)
+        throw std::logic_error("TWholeFile::Commit: the file is in place already");
+    const auto failed = [this](int error) { return EWholeFile(kind_.notWritten(shownPath_, SystemReason(error))); };
+    if (::fchmod(descriptor_, mode_) != 0 || ::fsync(descriptor_) != 0)
         throw failed(errno);
     const int descriptor = std::exchange(descriptor_, -1);
     if (::close(descriptor) != 0)
@@ -111,9 +117,9 @@ void TBarcodeList::Write(std::span<const TGivenBarcode> rows)
     // replace as what was checked before it.
     if (struct stat status {}; ::lstat(path_.c_str(), &status) == 0) {
         if (!S_ISREG(status.st_mode))
-            throw EBarcodeList(ListNotRegularFileText(shownPath_));
-        if (!HoldsAList(path_, status.st_size))
-            throw EBarcodeList(ListWouldReplaceAnotherFileText(shownPath_));
+            throw EWholeFile(kind_.notRegularFile(shownPath_));
+        if (!Replaceable(path_, status.st_size, kind_))
+            throw EWholeFile(kind_.wouldReplaceAnotherFile(shownPath_));
     }
     if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0)
         throw failed(errno);

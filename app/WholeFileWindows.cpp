@@ -1,6 +1,5 @@
-#include "BarcodeList.h"
+#include "WholeFile.h"
 
-#include "UserTexts.h"
 #include "Windows1252.h"
 #include "WindowsFiles.h"
 
@@ -35,15 +34,15 @@ std::wstring FolderOf(const std::wstring& path)
     return folder.empty() ? std::wstring(L".") : folder.wstring();
 }
 
-// What is at a path that exists, to a list about to replace it.
+// What is at a path that exists, to a file about to replace it.
 enum class TFound
 {
-    Replaceable, // an empty file or an earlier list
+    Replaceable, // an empty file or one the kind may replace
     AnotherFile,
     NotRegular, // a link, a folder, a device, a pipe
 };
 
-TFound WhatIsAt(const std::wstring& path, const WIN32_FILE_ATTRIBUTE_DATA& status)
+TFound WhatIsAt(const std::wstring& path, const WIN32_FILE_ATTRIBUTE_DATA& status, const TWholeFileKind& kind)
 {
     // A reparse point (a symbolic link, a junction) is not followed, as a
     // symbolic link is not on Linux.
@@ -58,14 +57,14 @@ TFound WhatIsAt(const std::wstring& path, const WIN32_FILE_ATTRIBUTE_DATA& statu
         return TFound::NotRegular;
     if (size == 0)
         return TFound::Replaceable;
-    std::string start(TBarcodeList::ListStartBytes, '\0');
+    std::string start(kind.startBytes, '\0');
     std::size_t got = 0;
     for (DWORD read = 1; read > 0 && got < start.size(); got += read) {
         if (!ReadFile(file.Get(), start.data() + got, static_cast<DWORD>(start.size() - got), &read, nullptr))
             break;
     }
     start.resize(got);
-    return TBarcodeList::StartsAsAList(start) ? TFound::Replaceable : TFound::AnotherFile;
+    return kind.mayReplace(start) ? TFound::Replaceable : TFound::AnotherFile;
 }
 
 bool WriteAll(HANDLE file, std::string_view bytes)
@@ -96,42 +95,42 @@ void CloseFile(void* handle)
     CloseHandle(handle);
 }
 
-// What is at a path that exists must be an empty file or an earlier list.
+// What is at a path that exists must be an empty file or one the kind may replace.
 void RefuseUnlessReplaceable(const std::wstring& path, const WIN32_FILE_ATTRIBUTE_DATA& status,
-                             const std::string& shownPath)
+                             const std::string& shownPath, const TWholeFileKind& kind)
 {
-    switch (WhatIsAt(path, status)) {
+    switch (WhatIsAt(path, status, kind)) {
     case TFound::NotRegular:
-        throw EBarcodeList(ListNotRegularFileText(shownPath));
+        throw EWholeFile(kind.notRegularFile(shownPath));
     case TFound::AnotherFile:
-        throw EBarcodeList(ListWouldReplaceAnotherFileText(shownPath));
+        throw EWholeFile(kind.wouldReplaceAnotherFile(shownPath));
     case TFound::Replaceable:
         break;
     }
 }
 }
 
-TBarcodeList::TBarcodeList(std::string path, std::string shownPath)
-    : path_(WideFromCodePage(path, CP_ACP)), shownPath_(std::move(shownPath))
+TWholeFile::TWholeFile(std::string path, std::string shownPath, const TWholeFileKind& kind)
+    : path_(WideFromCodePage(path, CP_ACP)), shownPath_(std::move(shownPath)), kind_(kind)
 {
     WIN32_FILE_ATTRIBUTE_DATA status{};
     if (GetFileAttributesExW(path_.c_str(), GetFileExInfoStandard, &status)) {
         const bool folder = status.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
         const bool link = status.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
         if (folder && !link)
-            throw EBarcodeList(ListIsFolderText(shownPath_));
-        RefuseUnlessReplaceable(path_, status, shownPath_);
+            throw EWholeFile(kind_.isFolder(shownPath_));
+        RefuseUnlessReplaceable(path_, status, shownPath_, kind_);
     } else if (const DWORD error = GetLastError(); error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
         const DWORD folder = GetFileAttributesW(FolderOf(path_).c_str());
         if (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY))
-            throw EBarcodeList(ListFolderMissingText(shownPath_));
+            throw EWholeFile(kind_.folderMissing(shownPath_));
     } else {
-        throw EBarcodeList(ListFolderNotWritableText(shownPath_, SystemReason(error)));
+        throw EWholeFile(kind_.folderNotWritable(shownPath_, SystemReason(error)));
     }
 
     // Beside the path, so the move at the end stays within one volume; named
-    // after the list, as on Linux, so that the file a run killed before its
-    // end leaves behind is found beside the list.
+    // after the file, as on Linux, so that the file a run killed before its
+    // end leaves behind is found beside it.
     const std::wstring stem =
         FolderOf(path_) + L"\\" + std::filesystem::path(path_).filename().wstring() + L".parcial-";
     std::mt19937 random{std::random_device{}()};
@@ -147,30 +146,38 @@ TBarcodeList::TBarcodeList(std::string path, std::string shownPath)
         }
         const DWORD error = GetLastError();
         if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100)
-            throw EBarcodeList(ListFolderNotWritableText(shownPath_, SystemReason(error)));
+            throw EWholeFile(kind_.folderNotWritable(shownPath_, SystemReason(error)));
     }
 }
 
-TBarcodeList::~TBarcodeList()
+TWholeFile::~TWholeFile()
 {
     file_.reset();
     if (!written_ && !temporaryPath_.empty())
         DeleteFileW(temporaryPath_.c_str());
 }
 
-void TBarcodeList::Write(std::span<const TGivenBarcode> rows)
+void TWholeFile::Append(std::string_view bytes)
 {
     if (written_ || !file_)
-        throw std::logic_error("TBarcodeList::Write: written already");
-    const auto failed = [this](DWORD error) { return EBarcodeList(ListNotWrittenText(shownPath_, SystemReason(error))); };
-    if (!WriteAll(file_.get(), Csv(rows)) || !FlushFileBuffers(file_.get()))
+        throw std::logic_error("TWholeFile::Append: the file is in place already");
+    if (!WriteAll(file_.get(), bytes))
+        throw EWholeFile(kind_.notWritten(shownPath_, SystemReason(GetLastError())));
+}
+
+void TWholeFile::Commit()
+{
+    if (written_ || !file_)
+        throw std::logic_error("TWholeFile::Commit: the file is in place already");
+    const auto failed = [this](DWORD error) { return EWholeFile(kind_.notWritten(shownPath_, SystemReason(error))); };
+    if (!FlushFileBuffers(file_.get()))
         throw failed(GetLastError());
     if (!CloseHandle(file_.release()))
         throw failed(GetLastError());
     // Whatever took the path's place during the press must be as safe to
     // replace as what was checked before it.
     if (WIN32_FILE_ATTRIBUTE_DATA status{}; GetFileAttributesExW(path_.c_str(), GetFileExInfoStandard, &status)) {
-        RefuseUnlessReplaceable(path_, status, shownPath_);
+        RefuseUnlessReplaceable(path_, status, shownPath_, kind_);
     }
     // rename() does not replace a file on Windows; write-through returns
     // once the move is on the disk.
