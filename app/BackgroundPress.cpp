@@ -15,10 +15,6 @@ using namespace std::chrono_literals;
 
 constexpr auto DialogDelay = 500ms;
 constexpr auto RefreshInterval = 100ms;
-// No row moved for this long, beyond what the link's round trip explains:
-// the database is making us wait.
-constexpr auto StillFor = 1s;
-constexpr auto TimeLeftAfter = 3s;  // the walk's rate, measured that long, tells the time left
 constexpr auto CancelGrace = 100ms; // time the work gets to reach its next row
 // A cancel the database has not answered by then, plus two of the link's
 // round trips (the request under way, then the ending's commit), never will
@@ -112,11 +108,9 @@ void TBackgroundPress::BeginPress()
     abandoned_ = false;
     ending_ = false;
     cancelsSent_ = false;
-    readAtStart_ = lastRead_ = probe_.rowsRead();
-    writtenAtStart_ = lastWritten_ = probe_.rowsWritten();
-    wasConnecting_ = false;
-    lastMove_ = TClock::now();
-    walkSeenAt_.reset();
+    const TPressReading atStart = Read();
+    writtenAtStart_ = atStart.rowsWritten;
+    watch_ = TProgressWatch(atStart, TClock::now());
 
     window_.SetBusy(true);
     okButton_.SetEnabled(false);
@@ -155,7 +149,7 @@ TProgressDialog& TBackgroundPress::Dialog()
 
 void TBackgroundPress::ShowProgress(TProgressDialog& dialog)
 {
-    const TPressProgress progress = Progress();
+    const TPressProgress progress = watch_.Observe(Read(), TClock::now());
     dialog.Update(ProgressLines(progress), ProgressPercent(progress));
 }
 
@@ -205,33 +199,15 @@ std::uint64_t TBackgroundPress::RowsWritten() const
     return probe_.rowsWritten() - writtenAtStart_;
 }
 
-TPressProgress TBackgroundPress::Progress()
+TPressReading TBackgroundPress::Read() const
 {
-    const auto now = TClock::now();
-    TPressProgress progress{probe_.connectingTo(), probe_.rowsRead(), probe_.rowsWritten(), false};
-    const bool connecting = !progress.connectingTo.empty();
-    if (progress.rowsRead != lastRead_ || progress.rowsWritten != lastWritten_ || connecting != wasConnecting_)
-        lastMove_ = now;
-    lastRead_ = progress.rowsRead;
-    lastWritten_ = progress.rowsWritten;
-    wasConnecting_ = connecting;
-    progress.rowsRead -= readAtStart_;
-    progress.rowsWritten -= writtenAtStart_;
-    progress.waitingForDatabase = !connecting && now - lastMove_ >= StillFor + probe_.roundTrip();
-    progress.rowsToWalk = probe_.rowsToWalk();
-    progress.rowsWalked = probe_.rowsWalked();
-    if (progress.rowsToWalk) {
-        if (!walkSeenAt_)
-            walkSeenAt_ = now;
-        // The rate so far, once it has had a few seconds to settle.
-        const auto walking = now - *walkSeenAt_;
-        if (walking >= TimeLeftAfter && progress.rowsWalked > 0 && progress.rowsWalked <= *progress.rowsToWalk) {
-            const double seconds = std::chrono::duration<double>(walking).count();
-            progress.secondsLeft = static_cast<std::uint64_t>(
-                seconds * static_cast<double>(*progress.rowsToWalk - progress.rowsWalked) / progress.rowsWalked + 0.5);
-        }
-    }
-    return progress;
+    TPressReading reading{.connectingTo = probe_.connectingTo(), .rowsRead = probe_.rowsRead()};
+    reading.rowsToWalk = probe_.rowsToWalk();
+    reading.rowsWalked = probe_.rowsWalked();
+    reading.rowsWaiting = probe_.rowsWaiting();
+    reading.rowsWritten = probe_.rowsWritten();
+    reading.roundTrip = probe_.roundTrip();
+    return reading;
 }
 
 void TBackgroundPress::Tick(TProgressDialog& dialog, bool dialogShown)
@@ -239,7 +215,7 @@ void TBackgroundPress::Tick(TProgressDialog& dialog, bool dialogShown)
     if (dialogShown)
         ShowProgress(dialog);
     else
-        Progress(); // keeps the watch on moving rows
+        watch_.Observe(Read(), TClock::now()); // keeps the watch on moving rows
     if (!cancelRequested_)
         return;
     const auto now = TClock::now();
@@ -250,7 +226,7 @@ void TBackgroundPress::Tick(TProgressDialog& dialog, bool dialogShown)
     }
     // Rows that still move are the database answering; a commit or a write
     // that hangs after the cancel is not.
-    if (!abandoned_ && now - std::max(cancelledAt_, lastMove_) >= AbandonAfter + 2 * probe_.roundTrip()) {
+    if (!abandoned_ && now - std::max(cancelledAt_, watch_.LastMove()) >= AbandonAfter + 2 * probe_.roundTrip()) {
         abandoned_ = true;
         probe_.abandonConnection();
     }

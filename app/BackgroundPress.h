@@ -2,6 +2,7 @@
 
 #include "Forms.h"
 #include "PressOutcome.h"
+#include "PressProgress.h"
 
 #include <atomic>
 #include <chrono>
@@ -12,8 +13,6 @@
 #include <optional>
 #include <string>
 
-struct TPressProgress;
-
 // What the press's data components tell the window's thread while another
 // thread works them. Every one but clearPendingCancel must be safe to call
 // from the window's thread at any moment of the press.
@@ -22,9 +21,11 @@ struct TPressProbe
     std::function<std::string()> connectingTo; // empty when no attach is under way
     std::function<std::uint64_t()> rowsRead;
     std::function<std::uint64_t()> rowsWritten;
-    // The products this press walks, once counted, and those it has done.
+    // The products this press walks, once counted, those it has walked, and
+    // the rows changed that still wait to be written.
     std::function<std::optional<std::uint64_t>()> rowsToWalk;
     std::function<std::uint64_t()> rowsWalked;
+    std::function<std::uint64_t()> rowsWaiting;
     // The connection's round trip as measured so far in this press; zero
     // while not known.
     std::function<std::chrono::steady_clock::duration()> roundTrip;
@@ -86,7 +87,9 @@ private:
     // The worker, once its work is over: no cancel reaches the database any
     // more, and one its last call did not take is forgotten.
     void StopCancelling();
-    TPressProgress Progress();
+    // The probe read now; rows walked before rows waiting, before rows
+    // written (see TProgressWatch).
+    TPressReading Read() const;
     void Tick(TProgressDialog& dialog, bool dialogShown);
     TProgressDialog& Dialog();
     void ShowProgress(TProgressDialog& dialog);
@@ -110,12 +113,7 @@ private:
     bool cancelsSent_ = false;
     std::atomic<bool> abandoned_ = false;
 
-    std::uint64_t readAtStart_ = 0;
     std::uint64_t writtenAtStart_ = 0;
-    std::uint64_t lastRead_ = 0;
-    std::uint64_t lastWritten_ = 0;
-    bool wasConnecting_ = false;
-    TClock::time_point lastMove_;
-    // When the count of products to walk was first seen, for the time left.
-    std::optional<TClock::time_point> walkSeenAt_;
+    // The window's thread's, from BeginPress on.
+    TProgressWatch watch_;
 };

@@ -74,7 +74,9 @@ TForm1::TForm1(TApplication& application)
                   const std::int64_t rows = rowsToWalk_.load();
                   return rows < 0 ? std::nullopt : std::optional<std::uint64_t>(rows);
               },
-              [this] { return rowsWalked_.load(); }, [this] { return Produto.RoundTrip(); },
+              [this] { return rowsWalked_.load(); },
+              [this] { return static_cast<std::uint64_t>(Produto.RowsWaiting()); },
+              [this] { return Produto.RoundTrip(); },
               [this] { IBDatabase1.CancelOperation(); },
               [this] { IBDatabase1.AbandonConnection(); }, [this] { IBDatabase1.ClearPendingCancel(); }},
              [this] { return EndCancelledPress(); }, [this] { application_.Terminate(); })
@@ -183,7 +185,9 @@ void TForm1::Button1Click(TButton* /*Sender*/)
             }
             furthestRow = std::max(furthestRow, Produto.RecNo());
             MoveOn([&] { keepsPlaceholderAsTaken(ProdutoCODIGO.AsInteger()); });
-            rowsWalked_ = furthestRow;
+            // After a row held back, the rows after it are walked again:
+            // until then, they are not done.
+            rowsWalked_ = Produto.Eof() ? furthestRow : std::min(furthestRow, Produto.RecNo() - 1);
         }
         IBTransaction1.CommitRetaining();
         MarkGivenCommitted();

@@ -364,6 +364,10 @@ TEST_P(PressProgressTotals, TheWindowStaysAliveAndTheDialogCountsUpToTheTotals)
         if (indexed) {
             EXPECT_EQ(counts[i].second, placeholders);
             EXPECT_LE(barValues[i - 1], barValues[i]);
+            // Every product here is given a barcode: the bar is the share
+            // the count says, never the walk ahead of the writes.
+            EXPECT_EQ(barValues[i], counts[i].first * 100 / counts[i].second)
+                << counts[i].first << " of " << counts[i].second << " written";
         } else {
             EXPECT_LE(counts[i - 1].second, counts[i].second);
         }
@@ -606,15 +610,18 @@ TEST(ProgressLines, SayWhatThePressIsDoing)
         {{.rowsRead = 1500, .rowsWritten = 320}, "Produtos lidos: 1500\nC\xF3" "digos de barras gravados: 320"},
         {{.rowsRead = 1500, .rowsWritten = 320, .waitingForDatabase = true},
          "Produtos lidos: 1500\nC\xF3" "digos de barras gravados: 320\nAguardando o banco de dados..."},
-        // The products to walk counted first: the barcodes written of them,
-        // then the time left once known.
-        {{.rowsRead = 1500, .rowsWritten = 320, .rowsToWalk = 2000, .rowsWalked = 1500},
+        // The products to walk counted first: the barcodes written of those
+        // to write, then the time left once known.
+        {{.rowsRead = 1500, .rowsWritten = 320, .rowsToWalk = 2000, .rowsDone = 320},
          "C\xF3" "digos de barras gravados: 320 de 2000"},
-        {{.rowsRead = 1500, .rowsWritten = 320, .rowsToWalk = 2000, .rowsWalked = 1500, .secondsLeft = 75},
+        {{.rowsRead = 1500, .rowsWritten = 320, .rowsToWalk = 2000, .rowsDone = 320, .secondsLeft = 75},
          "C\xF3" "digos de barras gravados: 320 de 2000\nTempo restante: 1 min 15 s"},
-        {{.rowsRead = 1500, .rowsWritten = 320, .waitingForDatabase = true, .rowsToWalk = 2000, .rowsWalked = 1500,
+        {{.rowsRead = 1500, .rowsWritten = 320, .waitingForDatabase = true, .rowsToWalk = 2000, .rowsDone = 320,
           .secondsLeft = 75},
          "C\xF3" "digos de barras gravados: 320 de 2000\nTempo restante: 1 min 15 s\nAguardando o banco de dados..."},
+        // Rows done without a write are not barcodes to write.
+        {{.rowsRead = 1500, .rowsWritten = 320, .rowsToWalk = 2000, .rowsDone = 420},
+         "C\xF3" "digos de barras gravados: 320 de 1900"},
         {{.connectingTo = "servidor:/dados/loja.fdb", .rowsToWalk = 2000}, "Conectando a servidor:/dados/loja.fdb..."},
     };
     for (const auto& c : cases)

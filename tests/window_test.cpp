@@ -7,9 +7,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -119,6 +121,7 @@ struct SeenBox
     QStringList buttons;
     bool modal = false;
     QPoint centre;
+    int width = 0;
     bool closedByKey = false;
     QString pressedButton;
 };
@@ -143,6 +146,7 @@ SeenBox AnswerBox(Qt::Key key, Qt::KeyboardModifiers modifiers, const std::funct
             seen.buttons.push_back(button->text());
         seen.modal = box->isModal();
         seen.centre = box->frameGeometry().center();
+        seen.width = box->width();
 
         QTest::keyClick(box->windowHandle(), key, modifiers);
         QCoreApplication::processEvents();
@@ -199,6 +203,24 @@ TEST(MessageBox, OpensCentredOnTheScreenFrameIncluded)
     EXPECT_TRUE(NearlyEqual(seen.centre, ScreenCentre()))
         << "box centre (" << seen.centre.x() << ", " << seen.centre.y() << "), screen centre (" << ScreenCentre().x()
         << ", " << ScreenCentre().y() << ")";
+}
+
+// As wide as its caption needs, as the Windows box is: the caption in the
+// title bar's font, a line's height of room, and the title bar's close
+// button, for a short text under the program's caption and under a longer one.
+TEST(MessageBox, IsWideEnoughForItsCaption)
+{
+    for (const char* caption : {"Atualizabarras", "Atualizabarras - c\xF3" "digos de barras da tabela produto do Firebird"}) {
+        SCOPED_TRACE(caption);
+        TApplication application(caption);
+        const SeenBox seen = AnswerBox(Qt::Key_Return, Qt::NoModifier, [&] { application.ShowMessage("Acabou"); });
+        ASSERT_TRUE(seen.seen);
+        EXPECT_EQ(seen.text, QString("Acabou"));
+        const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+        const int closeButton = QApplication::style()->pixelMetric(QStyle::PM_TitleBarButtonSize);
+        const int needed = title.horizontalAdvance(seen.caption) + title.height() + closeButton;
+        EXPECT_GE(seen.width, needed) << "caption " << title.horizontalAdvance(seen.caption) << " px";
+    }
 }
 
 TEST(MessageBox, ShowsALongerTextOnSeveralLines)

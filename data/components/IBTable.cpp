@@ -177,6 +177,7 @@ void TIBTable::Close()
 void TIBTable::Drop()
 {
     queue_.reset();
+    CountWaitingRows();
     rows_.reset();
     readFailure_ = nullptr;
     filterCount_.reset();
@@ -254,6 +255,7 @@ void TIBTable::QueueEdit()
         if (queue_->MustWriteBefore(changedFields_))
             WritePendingRows();
         queue_->Add(current_, editRow_, changedFields_);
+        CountWaitingRows();
     }
     changedFields_ = 0;
     state_ = TState::Browse;
@@ -274,6 +276,14 @@ void TIBTable::WritePendingRowsPaced()
 void TIBTable::WriteGroup(std::size_t most)
 {
     groupsWritten_.fetch_add(1, std::memory_order_relaxed);
+    // However the write ends, RowsWaiting follows the queue, once the rows
+    // written are counted: a reader that sees a group gone from the queue
+    // sees it written.
+    struct TCountWaiting
+    {
+        TIBTable& table;
+        ~TCountWaiting() { table.CountWaitingRows(); }
+    } countWaiting{*this};
     TWriteQueue::TWritten written = queue_->Write(most);
     rowsWritten_.fetch_add(written.rows, std::memory_order_relaxed);
     if (!written.stopped)
@@ -322,6 +332,11 @@ bool TIBTable::FetchRow()
 std::size_t TIBTable::PendingRowCount() const
 {
     return queue_ ? queue_->Count() : 0;
+}
+
+void TIBTable::CountWaitingRows()
+{
+    rowsWaiting_.store(PendingRowCount(), std::memory_order_release);
 }
 
 const std::byte* TIBTable::CurrentRow() const

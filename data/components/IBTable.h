@@ -80,8 +80,8 @@ public:
 //
 // The transaction must work on the table's database. The table, its
 // transaction and its database may be destroyed in any order (see
-// TIBTransaction). Every member but RowsRead and RowsWritten belongs to the
-// thread that works the table.
+// TIBTransaction). Every member but RowsRead, RowsWritten and RowsWaiting
+// belongs to the thread that works the table.
 class TIBTable
 {
 public:
@@ -164,6 +164,10 @@ public:
     // the life of the table.
     std::uint64_t RowsRead() const { return rowsRead_.load(std::memory_order_relaxed); }
     std::uint64_t RowsWritten() const { return rowsWritten_.load(std::memory_order_relaxed); }
+    // Changed rows waiting in the queue to be written: a group leaves it
+    // once RowsWritten counts what the database wrote of it, so RowsWritten
+    // read after this counts at least the rows that left.
+    std::size_t RowsWaiting() const { return rowsWaiting_.load(std::memory_order_acquire); }
     // Groups of rows sent to be written, one request each.
     std::uint64_t GroupsWritten() const { return groupsWritten_.load(std::memory_order_relaxed); }
     // The round trip of the connection as the table measured it since it
@@ -203,6 +207,8 @@ private:
     // row raises, as WritePendingRows says.
     void WriteGroup(std::size_t most);
     void RequireNoPendingRows(const char* origin) const;
+    // RowsWaiting, after every change to the queue.
+    void CountWaitingRows();
     // Gives the queue, if any, the guard set.
     void GuardTheQueue();
     // Back on a row whose write was refused, in edit state with its values.
@@ -240,4 +246,5 @@ private:
     std::atomic<std::uint64_t> rowsRead_ = 0;
     std::atomic<std::uint64_t> rowsWritten_ = 0;
     std::atomic<std::uint64_t> groupsWritten_ = 0;
+    std::atomic<std::size_t> rowsWaiting_ = 0;
 };

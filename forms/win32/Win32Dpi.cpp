@@ -41,6 +41,26 @@ unsigned WindowDpi(HWND window)
     return dpi > 0 ? static_cast<unsigned>(dpi) : DesignPixelsPerInch;
 }
 
+int SystemMetric(int index, unsigned dpi)
+{
+    using TGetMetric = int(WINAPI*)(int, UINT);
+    static const auto getMetric = User32Function<TGetMetric>("GetSystemMetricsForDpi");
+    return getMetric ? getMetric(index, dpi) : GetSystemMetrics(index);
+}
+
+NONCLIENTMETRICSW NonClientMetrics(unsigned dpi)
+{
+    using TGetParameter = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
+    static const auto getParameter = User32Function<TGetParameter>("SystemParametersInfoForDpi");
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    const bool got = getParameter ? getParameter(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)
+                                  : SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    if (!got)
+        ThrowLastError("SystemParametersInfo (the non-client metrics)");
+    return metrics;
+}
+
 TFontOwner CreateDesignedFont(const TFontDesign& design, unsigned dpi)
 {
     LOGFONTW logFont{};

@@ -17,6 +17,10 @@ void MakeProcessDpiAware();
 // The pixels per inch of the screen the window is on.
 unsigned WindowDpi(HWND window);
 TFontOwner CreateDesignedFont(const TFontDesign& design, unsigned dpi);
+// The system's metric and its fonts for that many pixels per inch; where
+// Windows is too old to tell, the main screen's.
+int SystemMetric(int index, unsigned dpi);
+NONCLIENTMETRICSW NonClientMetrics(unsigned dpi);
 
 struct TFontMetrics
 {

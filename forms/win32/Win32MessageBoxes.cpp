@@ -54,6 +54,21 @@ TFontOwner MessageFont(HWND owner)
     return font;
 }
 
+// The client width the title bar needs to show the caption whole, as the
+// system's boxes widen themselves for theirs: the caption in the system's
+// caption font, with a line's height of room at either end, beside the
+// close button.
+int CaptionWidth(HWND dialog, const std::wstring& caption)
+{
+    const unsigned dpi = WindowDpi(dialog);
+    const NONCLIENTMETRICSW metrics = NonClientMetrics(dpi);
+    const TFontOwner font(CreateFontIndirectW(&metrics.lfCaptionFont));
+    if (!font)
+        ThrowLastError("CreateFontIndirectW (the caption font)");
+    const SIZE text = MeasureText(dialog, font.get(), caption);
+    return text.cx + 2 * text.cy + SystemMetric(SM_CXSIZE, dpi);
+}
+
 void LayOutMessageBox(HWND dialog, const TMessageBox& box)
 {
     const auto scaled = [&box](int designed) { return MulDiv(designed, box.textHeight, DesignTextHeight); };
@@ -64,8 +79,7 @@ void LayOutMessageBox(HWND dialog, const TMessageBox& box)
     const int buttonWidth = scaled(75);
     const int buttonHeight = scaled(25);
     // Wide enough for the caption too.
-    const int captionWidth = MeasureText(dialog, box.font, box.caption).cx + scaled(40);
-    const int width = std::max({static_cast<int>(text.cx), buttonWidth, captionWidth});
+    const int width = std::max({static_cast<int>(text.cx), buttonWidth, CaptionWidth(dialog, box.caption) - 2 * margin});
     PlaceControl(dialog, MessageTextId, margin, margin, text.cx, text.cy);
     const int buttonTop = margin + text.cy + scaled(14);
     PlaceControl(dialog, MessageOkId, margin + (width - buttonWidth) / 2, buttonTop, buttonWidth, buttonHeight);

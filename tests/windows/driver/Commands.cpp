@@ -90,6 +90,28 @@ void CloseWindow(const std::vector<std::wstring>& arguments)
     PrintLine("closed " + OneLine(WindowText(window)));
 }
 
+void MeasureTitleBar(const std::vector<std::wstring>& arguments)
+{
+    RequireCount(arguments, 2);
+    const HWND window = WaitForCaptionHolding(arguments[0], arguments[1]);
+    const SIZE text = CaptionTextSize(WindowText(window));
+    RECT client{};
+    GetClientRect(window, &client);
+    const LONG style = GetWindowLongW(window, GWL_STYLE);
+    const LONG extendedStyle = GetWindowLongW(window, GWL_EXSTYLE);
+    int room = client.right;
+    if (style & WS_SYSMENU) {
+        // Close; minimise and maximise come as a pair.
+        const int buttons = 1 + ((style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) ? 2 : 0);
+        room -= buttons * GetSystemMetrics(SM_CXSIZE);
+        // A modal frame's dialog shows no icon.
+        if (!(extendedStyle & WS_EX_DLGMODALFRAME))
+            room -= GetSystemMetrics(SM_CXSMICON);
+    }
+    PrintLine("caption-text " + std::to_string(text.cx) + " " + std::to_string(text.cy));
+    PrintLine("caption-room " + std::to_string(room));
+}
+
 void RunProgram(const std::vector<std::wstring>& arguments)
 {
     RequireCount(arguments, 3);

@@ -19,6 +19,12 @@ void PressButton(const std::vector<std::wstring>& arguments);
 // close CAPTION-PART BOUND-MS: waits for the window, then asks it to close
 // (WM_CLOSE, as the close button and taskkill without /F do).
 void CloseWindow(const std::vector<std::wstring>& arguments);
+// titlebar CAPTION-PART BOUND-MS: waits for the window, then prints its
+// caption's width in the system's caption font and that font's height
+// ("caption-text WIDTH HEIGHT"), and the room its title bar leaves for the
+// caption: the width between the frame's edges, less the caption buttons and
+// the icon it shows ("caption-room WIDTH").
+void MeasureTitleBar(const std::vector<std::wstring>& arguments);
 // run BOUND-MS PROGRAM ARGUMENTS: runs PROGRAM with ARGUMENTS as its command
 // line, unquoted, waits for it and prints its exit status.
 void RunProgram(const std::vector<std::wstring>& arguments);

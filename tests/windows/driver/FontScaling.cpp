@@ -90,3 +90,20 @@ TBounds ScaleBounds(const TBounds& design, const TScaledFont& font)
     const auto scale = [&](int value) { return MulDiv(value, font.textHeight, DesignTextHeight); };
     return TBounds{scale(design.left), scale(design.top), scale(design.width), scale(design.height)};
 }
+
+SIZE CaptionTextSize(const std::wstring& text)
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        throw std::runtime_error("SystemParametersInfoW failed");
+    TFontHandle font(metrics.lfCaptionFont);
+    TScreenContext screen;
+    TSelection selected(screen.Get(), font.Get());
+    SIZE size{};
+    if (!GetTextExtentPoint32W(screen.Get(), text.c_str(), static_cast<int>(text.size()), &size))
+        throw std::runtime_error("GetTextExtentPoint32W failed");
+    TEXTMETRICW fontMetrics{};
+    GetTextMetricsW(screen.Get(), &fontMetrics);
+    return {size.cx, fontMetrics.tmHeight};
+}

@@ -27,3 +27,7 @@ int ScreenPixelsPerInch();
 TScaledFont ScaleFont(const std::wstring& faceName, int designHeight);
 // Each of the four scaled alone, rounded to the nearest pixel.
 TBounds ScaleBounds(const TBounds& design, const TScaledFont& font);
+
+// The width of one line of text in the system's caption font, and the font's
+// height (tmHeight).
+SIZE CaptionTextSize(const std::wstring& text);

@@ -34,10 +34,10 @@ int main()
     SetProcessDPIAware();
     const std::map<std::wstring, void (*)(const std::vector<std::wstring>&)> commands{
         {L"show", ShowWindow}, {L"press", PressButton}, {L"close", CloseWindow},
-        {L"run", RunProgram},   {L"scaled", PrintScaledDesign}};
+        {L"run", RunProgram},   {L"scaled", PrintScaledDesign}, {L"titlebar", MeasureTitleBar}};
     const std::vector<std::wstring> arguments = Arguments();
     if (arguments.size() < 2 || !commands.contains(arguments[1])) {
-        std::fputs("usage: WindowsDriver show|press|close|run|scaled ARGUMENTS...\n", stderr);
+        std::fputs("usage: WindowsDriver show|press|close|run|scaled|titlebar ARGUMENTS...\n", stderr);
         return 64;
     }
     try {
