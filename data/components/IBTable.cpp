@@ -7,10 +7,16 @@
 #include "components/TableDescription.h"
 #include "components/TableRows.h"
 #include "bulk/WriteQueue.h"
+#include "UserTexts.h"
 
 #include <algorithm>
 #include <variant>
 #include <utility>
+
+ENotAnIntegerColumn::ENotAnIntegerColumn(std::string_view table, std::string_view column)
+    : std::runtime_error(ColumnNotIntegerText(column, table))
+{
+}
 
 TIBTable::TIBTable(TIBDatabase& database, TIBTransaction& transaction, std::string tableName, unsigned bufferChunks,
                    unsigned writeGroupRows)
@@ -142,6 +148,7 @@ void TIBTable::Open()
         for (const auto& column : columns)
             names.push_back(column.name);
         const TTableDescription described = DescribeTable(database_, transaction_, tableName_, names, filter_);
+        RequireIntegerColumns(described);
         filterCount_ = described.filterCount;
         groupSizer_.FitPageCacheWhereItMatters(forms_.groupsWithinPageCache, filterCount_,
                                                NamesAServer(database_.DatabaseName()),
@@ -165,6 +172,18 @@ void TIBTable::Open()
     } catch (...) {
         Close();
         throw;
+    }
+}
+
+void TIBTable::RequireIntegerColumns(const TTableDescription& described) const
+{
+    for (const TField* field : fields_) {
+        if (field->DataKind() != TField::Kind::Integer)
+            continue;
+        // A column the table lacks is left to the read, which says so.
+        const auto found = described.columns.find(field->FieldName());
+        if (found != described.columns.end() && !found->second.ExactInteger())
+            throw ENotAnIntegerColumn(tableName_, field->FieldName());
     }
 }
 

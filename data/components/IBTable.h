@@ -54,6 +54,15 @@ public:
     }
 };
 
+// A bound integer field whose column holds other values than whole numbers
+// (a text, a fraction, a floating point number): read as integers, two of
+// its values could become one. Raised by Open before any row is read.
+class ENotAnIntegerColumn : public std::runtime_error
+{
+public:
+    ENotAnIntegerColumn(std::string_view table, std::string_view column);
+};
+
 // A table read through one cursor in primary-key order, with the bound
 // fields only: every row, or with a filter only the rows whose column equals
 // a value (the database's equality, which pads texts with blanks; the value
@@ -203,6 +212,9 @@ private:
     // row raises, as WritePendingRows says.
     void WriteGroup(std::size_t most);
     void RequireNoPendingRows(const char* origin) const;
+    // Raises ENotAnIntegerColumn for the first integer field whose column
+    // is not one.
+    void RequireIntegerColumns(const TTableDescription& described) const;
     // Gives the queue, if any, the guard set.
     void GuardTheQueue();
     // Back on a row whose write was refused, in edit state with its values.
