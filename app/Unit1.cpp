@@ -185,8 +185,7 @@ void TForm1::Button1Click(TButton* /*Sender*/)
             MoveOn([&] { keepsPlaceholderAsTaken(ProdutoCODIGO.AsInteger()); });
             rowsWalked_ = furthestRow;
         }
-        IBTransaction1.CommitRetaining();
-        MarkGivenCommitted();
+        CommitPressWork();
 
         std::string message = negativeCodes == 0 ? DoneText() : DoneWithNegativeCodesText(negativeCodes);
         if (nullCodes != 0)
@@ -253,6 +252,42 @@ void TForm1::MarkGivenCommitted()
     committedGiven_ = givenBarcodes_.size();
 }
 
+// A commit the database refuses (a trigger on the transaction's commit, a
+// constraint checked then) leaves the transaction running with the press's
+// rows in it: a later commit, the next press's or the window's closing,
+// could then make durable what the user was told failed. The transaction is
+// rolled back at once instead, and the next press starts a new one. A
+// commit stopped by the user's cancel is no refusal: the cancel's ending
+// commits again.
+void TForm1::UndoRefusedCommit(const EIBError& refusal)
+{
+    if (IsCancellation(refusal) || !IBTransaction1.InTransaction())
+        return;
+    // A failure, also where a cancel's ending was refused: nothing of the
+    // press was kept.
+    lastPressEnd_ = TPressEnd::Failed;
+    try {
+        IBTransaction1.Rollback();
+    } catch (...) {
+        // The handle is gone all the same: the server undoes the work.
+    }
+    givenBarcodes_.resize(committedGiven_);
+}
+
+void TForm1::CommitPressWork()
+{
+    // A row the database refuses is the press's failure, and the rows
+    // before it stay written: they go before the commit, outside its undo.
+    Produto.WritePendingRows();
+    try {
+        IBTransaction1.CommitRetaining();
+    } catch (const EIBError& refusal) {
+        UndoRefusedCommit(refusal);
+        throw;
+    }
+    MarkGivenCommitted();
+}
+
 void TForm1::CommitLastPress()
 {
     if (preview_)
@@ -310,13 +345,12 @@ TPressOutcome TForm1::EndCancelledPress()
     for (;;) {
         try {
             Produto.WritePendingRowsPaced();
-            IBTransaction1.CommitRetaining();
             break;
         } catch (const EValueHeld&) {
             Produto.Cancel();
         }
     }
-    MarkGivenCommitted();
+    CommitPressWork();
     return {.message = CancelledPressText(press_.RowsWritten(), PlaceholderBarcode)};
 }
 
@@ -341,9 +375,11 @@ void TForm1::ReadTheTableAfresh()
     }
     try {
         IBTransaction1.Commit();
-    } catch (const EIBError&) {
-        if (!IBDatabase1.DropIfLost())
+    } catch (const EIBError& refusal) {
+        if (!IBDatabase1.DropIfLost()) {
+            UndoRefusedCommit(refusal);
             throw;
+        }
     }
 }
 
