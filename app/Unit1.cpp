@@ -68,7 +68,7 @@ TForm1::TForm1(TApplication& application)
       ProdutoFILIAL(Produto, "FILIAL"),
       ProdutoCODIGOBARRA(Produto, "CODIGOBARRA", BarcodeCharacters),
       press_(*this, *Button1,
-             {[this] { return IBDatabase1.AttachingTo(); }, [this] { return Produto.RowsRead(); },
+             {[this] { return DatabaseNameShown(IBDatabase1.AttachingTo()); }, [this] { return Produto.RowsRead(); },
               [this] { return Produto.RowsWritten(); },
               [this] {
                   const std::int64_t rows = rowsToWalk_.load();
@@ -119,7 +119,7 @@ void TForm1::Button1Click(TButton* /*Sender*/)
                 if (IsCancellation(error))
                     throw;
                 lastPressEnd_ = TPressEnd::InvalidDatabase;
-                return {.message = InvalidDatabaseFileText(databaseName), .endsProgram = true};
+                return {.message = InvalidDatabaseFileText(DatabaseNameShown(databaseName)), .endsProgram = true};
             }
         }
 
