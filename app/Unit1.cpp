@@ -75,6 +75,7 @@ TForm1::TForm1(TApplication& application)
                   return rows < 0 ? std::nullopt : std::optional<std::uint64_t>(rows);
               },
               [this] { return rowsWalked_.load(); }, [this] { return Produto.RoundTrip(); },
+              [this] { return Produto.LinkBacklog(); },
               [this] { IBDatabase1.CancelOperation(); },
               [this] { IBDatabase1.AbandonConnection(); }, [this] { IBDatabase1.ClearPendingCancel(); }},
              [this] { return EndCancelledPress(); }, [this] { application_.Terminate(); })

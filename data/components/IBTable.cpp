@@ -156,6 +156,7 @@ void TIBTable::Open()
         // The connection may be another than the last open's, with another
         // round trip: the read's prepare tells it.
         groupSizer_.NewLink();
+        linkPace_.Restart();
         rows_ = std::make_unique<TTableRows>(database_, transaction_, tableName_, columns, described, filter_,
                                              forms_.packedReads);
         groupSizer_.Answered(rows_->PreparedIn());
@@ -294,6 +295,7 @@ void TIBTable::WriteGroup(std::size_t most)
 {
     groupsWritten_.fetch_add(1, std::memory_order_relaxed);
     TWriteQueue::TWritten written = queue_->Write(most);
+    linkPace_.Sent(written.bytes, written.elapsed);
     rowsWritten_.fetch_add(written.rows, std::memory_order_relaxed);
     if (!written.stopped)
         return;
@@ -321,7 +323,9 @@ bool TIBTable::FetchRow()
         return false;
     bool fetched;
     try {
+        const auto asked = std::chrono::steady_clock::now();
         fetched = rows_->Fetch();
+        linkPace_.Received(rows_->AnswerBytes(), std::chrono::steady_clock::now() - asked);
     } catch (...) {
         // Until the table closes, every move past the rows read raises the
         // failure again: a row that cannot be read is never the end.

@@ -3,6 +3,7 @@
 #include "components/TableDescription.h"
 #include "rows/RowCache.h"
 #include "rows/RowLayout.h"
+#include "bulk/LinkPace.h"
 #include "bulk/WriteGroupSizer.h"
 #include "bulk/WriteGuard.h"
 
@@ -178,6 +179,10 @@ public:
     // The round trip of the connection as the table measured it since it
     // last opened (its prepares, its write groups); zero before.
     std::chrono::steady_clock::duration RoundTrip() const { return groupSizer_.RoundTrip(); }
+    // How long the link may need to move a large answer or write group
+    // already under way, at the pace the table's transfers since it last
+    // opened showed (see TLinkPace); zero on a link that moved none.
+    std::chrono::steady_clock::duration LinkBacklog() const { return linkPace_.Backlog(); }
 
     std::size_t CachedRowCount() const { return cache_ ? cache_->Count() : 0; }
     std::size_t CachedBytes() const { return cache_ ? cache_->BytesReserved() : 0; }
@@ -243,6 +248,7 @@ private:
     std::exception_ptr readFailure_;
     // Kept over presses: what it learned of the engine's pace still holds.
     TWriteGroupSizer groupSizer_;
+    TLinkPace linkPace_; // since the table last opened
     std::unique_ptr<TWriteQueue> queue_; // while open
 
     std::size_t current_ = 0;
