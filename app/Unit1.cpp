@@ -335,10 +335,12 @@ void TForm1::MoveOn(const std::function<void()>& heldBack)
 TPressOutcome TForm1::EndCancelledPress()
 {
     lastPressEnd_ = TPressEnd::Cancelled;
-    if (!Produto.Active())
-        return {};
     if (preview_)
         return {.message = PreviewCancelledText()};
+    // Stopped before the table opened (still connecting, say): nothing was
+    // written, and the user is told so as after any cancel.
+    if (!Produto.Active())
+        return {.message = CancelledPressText(0, PlaceholderBarcode)};
     // A row held back keeps its placeholder, and the rows after it are left
     // for the next press. The rows still queued go in groups that each come
     // back soon, so that the watch on the cancel sees them move however hard

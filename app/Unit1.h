@@ -83,8 +83,8 @@ public:
 
 private:
     // A press cancelled by the user: what was written is committed and the
-    // user is told how much. Cancelled before the table was opened, nothing
-    // was written and nothing is said.
+    // user is told how much; cancelled before the table was opened, that
+    // none was.
     TPressOutcome EndCancelledPress();
     void MoveOn(const std::function<void()>& heldBack);
     void ReadTheTableAfresh();

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,7 +27,12 @@ public:
         ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
     }
-    ~TSilentServer() { ::close(socket_); }
+    ~TSilentServer()
+    {
+        if (client_ >= 0)
+            ::close(client_);
+        ::close(socket_);
+    }
     TSilentServer(const TSilentServer&) = delete;
     TSilentServer& operator=(const TSilentServer&) = delete;
 
@@ -35,7 +41,20 @@ public:
         return "127.0.0.1/" + std::to_string(port_) + ":" + path;
     }
 
+    // Waits up to `milliseconds` for a client to connect, and takes the
+    // connection without ever answering on it: true once a client is
+    // waiting for an answer.
+    bool WaitForClient(int milliseconds)
+    {
+        pollfd listening{socket_, POLLIN, 0};
+        if (client_ >= 0 || ::poll(&listening, 1, milliseconds) != 1)
+            return client_ >= 0;
+        client_ = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+        return client_ >= 0;
+    }
+
 private:
+    int client_ = -1;
     int socket_ = -1;
     int port_ = 0;
 };
