@@ -9,13 +9,19 @@
 #include "TempDir.h"
 #include "TestDatabase.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -537,4 +543,84 @@ INSTANTIATE_TEST_SUITE_P(
         TColumnTypes{"WithoutTheIndex", "INTEGER", "INTEGER", PlaceholderRow("7", "1") + PlaceholderRow("8", "1"),
                      nullptr, false}),
     [](const testing::TestParamInfo<TColumnTypes>& info) { return std::string(info.param.name); });
+// A run killed outright (kill -9) leaves its partial list beside the list.
+// The next run for that list removes it, but never the partial list of a
+// run still under way, which then puts its own list in place. The slow
+// database is on the server, so the test can let its read go on while a
+// run has it open.
+TEST(PartialLists, LeftByAKilledRunAreRemovedByTheNextRunButALiveRunsIsKept)
+{
+    REQUIRE_TEST_SERVER();
+    TTempDir dir;
+    for (const char* folder : {"a", "b", "lista"})
+        fs::create_directory(dir / folder);
+    const TTestDatabase slow = TTestDatabase::CreateOnServer(dir / "a" / "produto.fdb");
+    slow.ExecuteScript(SlowReadCatalogue());
+    SetSequence(slow, "G_SLOW_READ", 1);
+    const TTestDatabase quick = TTestDatabase::CreateEmbedded(dir / "b" / "produto.fdb");
+    quick.ExecuteScript(MinimalProdutoWithOneProduct(5));
+    WriteFile(dir / "a" / "tovarind.txt", slow.ConnectionName() + "\n");
+    WriteFile(dir / "b" / "tovarind.txt", quick.ConnectionName() + "\n");
+    const QStringList arguments = {"--sem-janela", "--lista", "../lista/dados.csv"};
+    const auto partials = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir / "lista")) {
+            if (entry.path().filename().string().rfind("dados.csv.parcial-", 0) == 0)
+                names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // A run in folder a, its read waiting on product 2; the name of its
+    // partial list, once it is there.
+    const auto startWaitingRun = [&](QProcess& program) {
+        const std::vector<std::string> before = partials();
+        const auto made = [&]() -> std::optional<std::string> {
+            for (const std::string& name : partials()) {
+                if (std::find(before.begin(), before.end(), name) == before.end())
+                    return name;
+            }
+            return std::nullopt;
+        };
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.insert("LANG", "C.UTF-8");
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(QString::fromStdString((dir / "a").string()));
+        // The read waits on product 2 once the partial list is made.
+        program.start(QString::fromStdString(ProgramPath()), arguments);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!made() && program.state() != QProcess::NotRunning && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return made().value_or("");
+    };
+
+    {
+        QProcess killed;
+        ASSERT_NE(startWaitingRun(killed), "");
+        killed.kill();
+        ASSERT_TRUE(killed.waitForFinished(60000));
+    }
+    ASSERT_EQ(partials().size(), 1u) << "the killed run left no partial list";
+    // The next run removes the leftover as it makes its own.
+    QProcess live;
+    const std::string livePartial = startWaitingRun(live);
+    ASSERT_NE(livePartial, "");
+    EXPECT_EQ(partials(), std::vector<std::string>{livePartial});
+
+    // A run for the same list meanwhile leaves the live run's alone.
+    const auto next = RunScript(dir / "b", arguments);
+    EXPECT_EQ(next.exitStatus, 0) << next.err;
+    EXPECT_EQ(partials(), std::vector<std::string>{livePartial});
+    EXPECT_EQ(FileBytes(dir / "lista" / "dados.csv"), ListBom + ListHeader + "5;1;" + ExpectedBarcode(5) + "\n");
+
+    SetSequence(slow, "G_SLOW_READ", 0);
+    ASSERT_TRUE(live.waitForFinished(60000));
+    EXPECT_EQ(live.exitCode(), 0) << live.readAllStandardError().toStdString();
+    EXPECT_EQ(partials(), std::vector<std::string>{});
+    std::string list = ListBom + ListHeader;
+    for (int codigo = 1; codigo <= 3; ++codigo)
+        list += std::to_string(codigo) + ";1;" + ExpectedBarcode(codigo) + "\n";
+    EXPECT_EQ(FileBytes(dir / "lista" / "dados.csv"), list);
+}
 }
