@@ -108,6 +108,8 @@ private:
                 if (paced_.wait_for(lock, std::chrono::nanoseconds(pace_.interval.load()), [this] { return stopped_; }))
                     break;
             }
+            if (!WhileFrozen())
+                break;
         }
         {
             std::lock_guard lock(mutex_);
@@ -136,6 +138,8 @@ private:
             TChunk chunk = std::move(queue_.front());
             queue_.pop_front();
             lock.unlock();
+            if (!WhileFrozen())
+                break;
             auto now = TClock::now();
             while (now < chunk.due)
                 now = TClock::now();
@@ -159,6 +163,15 @@ private:
             }
         }
         finished_ = true;
+    }
+
+    // Waits while the link is frozen; false once the pipe is stopped.
+    bool WhileFrozen()
+    {
+        std::unique_lock lock(mutex_);
+        while (pace_.frozen.load() && !stopped_)
+            paced_.wait_for(lock, std::chrono::milliseconds(10));
+        return !stopped_;
     }
 
     const TSocket& from_;

@@ -38,6 +38,9 @@ public:
         pace_.interval = interval.count();
         pace_.bytes = bytes;
     }
+    // From now on nothing moves either way, every connection left open, as
+    // a link that stops carrying packets looks to both ends.
+    void Freeze() { pace_.frozen = true; }
     // Chunks read from clients so far: about one per request, since the
     // client sends a request at a time and the server answers it.
     std::uint64_t ClientChunks() const { return counters_.chunks; }
@@ -72,6 +75,7 @@ private:
     {
         std::atomic<std::size_t> bytes{0}; // none: as fast as the sockets go
         std::atomic<std::int64_t> interval{0}; // nanoseconds
+        std::atomic<bool> frozen{false};
     };
     TDelay delay_;
     TPace pace_;

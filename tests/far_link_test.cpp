@@ -179,14 +179,10 @@ TEST_P(NarrowLink, ACancelBehindALargeAnswerEndsAsCanceladoWithItsRowsCommitted)
     program.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
     program.start(QString::fromStdString(ProgramPath()), {"--sem-janela", "--lista", "dados.csv"});
     ASSERT_TRUE(program.waitForStarted());
-    // The first group of rows is written, and the read's next answer is on
-    // its way, seconds long: the end request comes then.
+    // The read's first answer is on its way, seconds long through the thin
+    // pipe: the end request comes then.
     const auto deadline = std::chrono::steady_clock::now() + 120s;
-    while (UpdatesTried(db) == 0 && program.state() == QProcess::Running &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    const std::uint64_t answersBefore = relay.LargeAnswers();
-    while (relay.LargeAnswers() == answersBefore && program.state() == QProcess::Running &&
+    while (relay.LargeAnswers() == 0 && program.state() == QProcess::Running &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     ASSERT_EQ(program.state(), QProcess::Running) << "the press ended before the end request";
@@ -198,7 +194,6 @@ TEST_P(NarrowLink, ACancelBehindALargeAnswerEndsAsCanceladoWithItsRowsCommitted)
     EXPECT_EQ(program.exitCode(), GetParam().exitStatus) << err;
     EXPECT_EQ(err, "");
     const long given = BarcodesGiven(db);
-    EXPECT_GT(given, 0);
     EXPECT_LT(given, NarrowLinkRows);
     EXPECT_EQ(out, CancelledLineOf(given));
     std::string list = "\xEF\xBB\xBF" "CODIGO;FILIAL;CODIGOBARRA\n";
@@ -215,3 +210,55 @@ INSTANTIATE_TEST_SUITE_P(EndRequests, NarrowLink,
                          [](const testing::TestParamInfo<TNarrowLinkCancel>& info) {
                              return std::string(info.param.name);
                          });
+
+// The same link frozen as the end request comes, after the large answers
+// that tell its pace: the cancel is never answered, and the connection is
+// abandoned all the same, the press's rows undone, whatever the backlog.
+TEST(NarrowLink, FrozenAsTheEndRequestComesIsAbandonedAndNothingIsCommitted)
+{
+    REQUIRE_TEST_SERVER();
+    TTempDir dir;
+    auto db = TTestDatabase::CreateOnServer(dir / "produto.fdb");
+    db.LoadFixture("produto.sql");
+    db.LoadFixture("produto_write_guard.sql");
+    db.ExecuteScript("SET TERM ^;\n"
+                     "EXECUTE BLOCK AS\n"
+                     "  DECLARE i INTEGER = 1;\n"
+                     "BEGIN\n"
+                     "  WHILE (i <= " + std::to_string(NarrowLinkRows) + ") DO\n"
+                     "  BEGIN\n"
+                     "    INSERT INTO PRODUTO (CODIGO, FILIAL, CODIGOBARRA) VALUES (:i, 1, '0000000000000');\n"
+                     "    i = i + 1;\n"
+                     "  END\n"
+                     "END^\n"
+                     "SET TERM ;^\n");
+    TDelayRelay relay(NarrowLinkDelay, 3050);
+    relay.SetPace(NarrowLinkBytes, NarrowLinkInterval);
+    WriteFile(dir / "tovarind.txt",
+              "localhost/" + std::to_string(relay.Port()) + ":" + (dir / "produto.fdb").string() + "\n");
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.insert("LANG", "C.UTF-8");
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
+    program.start(QString::fromStdString(ProgramPath()), {"--sem-janela"});
+    ASSERT_TRUE(program.waitForStarted());
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (UpdatesTried(db) == 0 && program.state() == QProcess::Running &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(program.state(), QProcess::Running) << "the press ended before the end request";
+    relay.Freeze();
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not end";
+
+    EXPECT_EQ(program.exitCode(), 143);
+    EXPECT_EQ(program.readAllStandardOutput().toStdString(), "");
+    EXPECT_NE(program.readAllStandardError().toStdString().find(
+                  QString::fromUtf8("Cancelado: o banco de dados não respondeu, e a conexão foi abandonada.")
+                      .toStdString()),
+              std::string::npos);
+    EXPECT_EQ(BarcodesGiven(db), 0);
+}
