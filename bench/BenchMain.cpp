@@ -45,6 +45,8 @@ namespace
 constexpr const char* Usage =
     "usage: bench_pass run --base FILE --work DIR [--runs N] [--server HOST] [--measure LIST] [--plain FORMS]\n"
     "       bench_pass relay-check\n"
+    "       bench_pass relay DELAY_MS [PACE_BYTES PACE_MS]   (a relay to port 3050 until standard input ends;\n"
+    "         prints its port; scripts/end-request-bench)\n"
     "LIST: names separated by commas (default: all; all but the embedded ones need --server,\n"
     "      a Firebird server on this machine's port 3050):\n"
     "      the first press on FILE: embedded, loopback, 0.5ms, 2ms, 10ms, 20ms, 50ms, 100ms, 300ms, and\n"
@@ -613,6 +615,17 @@ int main(int argc, char* argv[])
             return Run(self, argc, argv);
         if (mode == "relay-check" && argc == 2)
             return PrintRelayCheck() ? 0 : 1;
+        if (mode == "relay" && (argc == 3 || argc == 5)) {
+            TDelayRelay relay(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::duration<double, std::milli>(std::stod(argv[2]))),
+                              ServerPort);
+            if (argc == 5)
+                relay.SetPace(std::stoul(argv[3]), std::chrono::milliseconds(std::stol(argv[4])));
+            std::cout << relay.Port() << std::endl;
+            for (std::string line; std::getline(std::cin, line);) {
+            }
+            return 0;
+        }
         if (mode == "child-reference" && argc == 4) {
             const std::string walk = argv[2];
             if (walk != "whole" && walk != "kept")
