@@ -415,6 +415,21 @@ TEST_F(ClosedWhileConnecting, AfterACancelledConnectTheProgramEndsAtOnce)
            !deadline.hasExpired())
         QThread::msleep(20);
     ASSERT_FALSE(deadline.hasExpired()) << "Esc did not cancel the connect";
+    // The cancel's message, "Cancelado: 0 ...", read and closed.
+    // A window found may be gone by the time the key is sent: the search
+    // and the key go again until no box is left.
+    ASSERT_FALSE(WindowNamed("^Atualizabarras$").empty());
+    QDeadlineTimer boxGone(30000);
+    for (std::string box;
+         !(box = RunHelper("xdotool", {"search", "--onlyvisible", "--name", "^Atualizabarras$"}, environment, 30000,
+                           false))
+              .empty() &&
+         !boxGone.hasExpired();) {
+        RunHelper("xdotool", {"key", "--window", QString::fromStdString(box.substr(0, box.find('\n'))), "Return"},
+                  environment, 30000, false);
+        QThread::msleep(50);
+    }
+    ASSERT_FALSE(boxGone.hasExpired()) << "the cancel's message did not close";
 
     QElapsedTimer since;
     since.start();
