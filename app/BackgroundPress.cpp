@@ -17,10 +17,11 @@ constexpr auto DialogDelay = 500ms;
 constexpr auto RefreshInterval = 100ms;
 constexpr auto CancelGrace = 100ms; // time the work gets to reach its next row
 // A cancel the database has not answered by then, plus two of the link's
-// round trips (the request under way, then the ending's commit), never will
-// be: the link is frozen or the server stopped. On a near link short enough
-// that an end request (logout, shutdown) still ends the program within two
-// seconds.
+// round trips (the request under way, then the ending's commit) and the time
+// the link needs to move a large transfer the answer may be queued behind,
+// never will be: the link is frozen or the server stopped. On a near link
+// short enough that an end request (logout, shutdown) still ends the
+// program within two seconds.
 constexpr auto AbandonAfter = 1500ms;
 }
 
@@ -226,7 +227,8 @@ void TBackgroundPress::Tick(TProgressDialog& dialog, bool dialogShown)
     }
     // Rows that still move are the database answering; a commit or a write
     // that hangs after the cancel is not.
-    if (!abandoned_ && now - std::max(cancelledAt_, watch_.LastMove()) >= AbandonAfter + 2 * probe_.roundTrip()) {
+    if (!abandoned_ && now - std::max(cancelledAt_, watch_.LastMove()) >=
+                           AbandonAfter + 2 * probe_.roundTrip() + probe_.linkBacklog()) {
         abandoned_ = true;
         probe_.abandonConnection();
     }

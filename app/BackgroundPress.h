@@ -29,6 +29,9 @@ struct TPressProbe
     // The connection's round trip as measured so far in this press; zero
     // while not known.
     std::function<std::chrono::steady_clock::duration()> roundTrip;
+    // How long the link may need to move a large transfer already under
+    // way, at the pace measured so far in this press; zero while not known.
+    std::function<std::chrono::steady_clock::duration()> linkBacklog;
     std::function<void()> cancelDatabase;    // cancels the running database operation
     std::function<void()> abandonConnection; // cuts the connection from this side
     std::function<void()> clearPendingCancel; // the worker's: forgets a cancel its last call did not take
@@ -71,7 +74,8 @@ public:
     // attach), the running database operation is cancelled, again and again
     // until the work ends; and when the database does not answer at all,
     // the connection is abandoned. What "at all" means grows with the
-    // connection's round trip: a slow link that answers is waited for.
+    // connection's round trip and with the time it needs to move what it
+    // may still carry: a slow or thin link that answers is waited for.
     void Cancel();
     // The worker, between rows: raises EIBError::Cancelled() once asked to.
     void CheckCancelled() const;

@@ -99,3 +99,10 @@ std::string ReadTextFileFirstLine(const std::string& path, const std::function<v
 // when `toAnsi` gives nothing (a character the code page lacks).
 std::string DatabaseNameFromFirstLine(std::string_view line,
                                       const std::function<std::optional<std::string>(std::u32string_view)>& toAnsi);
+
+// The database name as the program's messages show it, in Windows-1252. On
+// Windows the name is in the ANSI code page already. Elsewhere the name goes
+// to the client as the file holds it, and a file written there holds UTF-8:
+// a strict UTF-8 name is shown by its characters (one the code page lacks
+// as "?"), any other byte for byte.
+std::string DatabaseNameShown(const std::string& name);

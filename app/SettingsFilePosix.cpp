@@ -1,6 +1,7 @@
 #include "SettingsFile.h"
 
 #include "UserTexts.h"
+#include "Windows1252.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,6 +10,8 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace
 {
@@ -88,4 +91,15 @@ std::string ReadTextFileFirstLine(const std::string& path, const std::function<v
             throw EFirstLineTooLong(reader.Line());
     }
     return reader.Line();
+}
+
+std::string DatabaseNameShown(const std::string& name)
+{
+    const std::optional<std::u32string> characters = Utf8Characters(name);
+    if (!characters)
+        return name;
+    std::string shown;
+    for (const char32_t character : *characters)
+        shown += UnicodeToWindows1252(character).value_or('?');
+    return shown;
 }

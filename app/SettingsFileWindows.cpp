@@ -87,3 +87,8 @@ std::string ReadTextFileFirstLine(const std::string& path, const std::function<v
     }
     return DatabaseNameFromFirstLine(reader.Line(), InAnsiCodePage);
 }
+
+std::string DatabaseNameShown(const std::string& name)
+{
+    return name;
+}

@@ -68,17 +68,21 @@ TForm1::TForm1(TApplication& application)
       ProdutoFILIAL(Produto, "FILIAL"),
       ProdutoCODIGOBARRA(Produto, "CODIGOBARRA", BarcodeCharacters),
       press_(*this, *Button1,
-             {[this] { return IBDatabase1.AttachingTo(); }, [this] { return Produto.RowsRead(); },
-              [this] { return Produto.RowsWritten(); },
-              [this] {
-                  const std::int64_t rows = rowsToWalk_.load();
-                  return rows < 0 ? std::nullopt : std::optional<std::uint64_t>(rows);
-              },
-              [this] { return rowsWalked_.load(); },
-              [this] { return static_cast<std::uint64_t>(Produto.RowsWaiting()); },
-              [this] { return Produto.RoundTrip(); },
-              [this] { IBDatabase1.CancelOperation(); },
-              [this] { IBDatabase1.AbandonConnection(); }, [this] { IBDatabase1.ClearPendingCancel(); }},
+             {.connectingTo = [this] { return DatabaseNameShown(IBDatabase1.AttachingTo()); },
+              .rowsRead = [this] { return Produto.RowsRead(); },
+              .rowsWritten = [this] { return Produto.RowsWritten(); },
+              .rowsToWalk =
+                  [this] {
+                      const std::int64_t rows = rowsToWalk_.load();
+                      return rows < 0 ? std::nullopt : std::optional<std::uint64_t>(rows);
+                  },
+              .rowsWalked = [this] { return rowsWalked_.load(); },
+              .rowsWaiting = [this] { return static_cast<std::uint64_t>(Produto.RowsWaiting()); },
+              .roundTrip = [this] { return Produto.RoundTrip(); },
+              .linkBacklog = [this] { return Produto.LinkBacklog(); },
+              .cancelDatabase = [this] { IBDatabase1.CancelOperation(); },
+              .abandonConnection = [this] { IBDatabase1.AbandonConnection(); },
+              .clearPendingCancel = [this] { IBDatabase1.ClearPendingCancel(); }},
              [this] { return EndCancelledPress(); }, [this] { application_.Terminate(); })
 {
     // Only the rows that can change come to the program; the pass still
@@ -121,7 +125,7 @@ void TForm1::Button1Click(TButton* /*Sender*/)
                 if (IsCancellation(error))
                     throw;
                 lastPressEnd_ = TPressEnd::InvalidDatabase;
-                return {.message = InvalidDatabaseFileText(databaseName), .endsProgram = true};
+                return {.message = InvalidDatabaseFileText(DatabaseNameShown(databaseName)), .endsProgram = true};
             }
         }
 
@@ -189,8 +193,7 @@ void TForm1::Button1Click(TButton* /*Sender*/)
             // until then, they are not done.
             rowsWalked_ = Produto.Eof() ? furthestRow : std::min(furthestRow, Produto.RecNo() - 1);
         }
-        IBTransaction1.CommitRetaining();
-        MarkGivenCommitted();
+        CommitPressWork();
 
         std::string message = negativeCodes == 0 ? DoneText() : DoneWithNegativeCodesText(negativeCodes);
         if (nullCodes != 0)
@@ -257,6 +260,42 @@ void TForm1::MarkGivenCommitted()
     committedGiven_ = givenBarcodes_.size();
 }
 
+// A commit the database refuses (a trigger on the transaction's commit, a
+// constraint checked then) leaves the transaction running with the press's
+// rows in it: a later commit, the next press's or the window's closing,
+// could then make durable what the user was told failed. The transaction is
+// rolled back at once instead, and the next press starts a new one. A
+// commit stopped by the user's cancel is no refusal: the cancel's ending
+// commits again.
+void TForm1::UndoRefusedCommit(const EIBError& refusal)
+{
+    if (IsCancellation(refusal) || !IBTransaction1.InTransaction())
+        return;
+    // A failure, also where a cancel's ending was refused: nothing of the
+    // press was kept.
+    lastPressEnd_ = TPressEnd::Failed;
+    try {
+        IBTransaction1.Rollback();
+    } catch (...) {
+        // The handle is gone all the same: the server undoes the work.
+    }
+    givenBarcodes_.resize(committedGiven_);
+}
+
+void TForm1::CommitPressWork()
+{
+    // A row the database refuses is the press's failure, and the rows
+    // before it stay written: they go before the commit, outside its undo.
+    Produto.WritePendingRows();
+    try {
+        IBTransaction1.CommitRetaining();
+    } catch (const EIBError& refusal) {
+        UndoRefusedCommit(refusal);
+        throw;
+    }
+    MarkGivenCommitted();
+}
+
 void TForm1::CommitLastPress()
 {
     if (preview_)
@@ -303,10 +342,12 @@ void TForm1::MoveOn(const std::function<void()>& heldBack)
 TPressOutcome TForm1::EndCancelledPress()
 {
     lastPressEnd_ = TPressEnd::Cancelled;
-    if (!Produto.Active())
-        return {};
     if (preview_)
         return {.message = PreviewCancelledText()};
+    // Stopped before the table opened (still connecting, say): nothing was
+    // written, and the user is told so as after any cancel.
+    if (!Produto.Active())
+        return {.message = CancelledPressText(0, PlaceholderBarcode)};
     // A row held back keeps its placeholder, and the rows after it are left
     // for the next press. The rows still queued go in groups that each come
     // back soon, so that the watch on the cancel sees them move however hard
@@ -314,13 +355,12 @@ TPressOutcome TForm1::EndCancelledPress()
     for (;;) {
         try {
             Produto.WritePendingRowsPaced();
-            IBTransaction1.CommitRetaining();
             break;
         } catch (const EValueHeld&) {
             Produto.Cancel();
         }
     }
-    MarkGivenCommitted();
+    CommitPressWork();
     return {.message = CancelledPressText(press_.RowsWritten(), PlaceholderBarcode)};
 }
 
@@ -345,9 +385,11 @@ void TForm1::ReadTheTableAfresh()
     }
     try {
         IBTransaction1.Commit();
-    } catch (const EIBError&) {
-        if (!IBDatabase1.DropIfLost())
+    } catch (const EIBError& refusal) {
+        if (!IBDatabase1.DropIfLost()) {
+            UndoRefusedCommit(refusal);
             throw;
+        }
     }
 }
 

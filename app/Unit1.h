@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class EIBError;
 class TTakenBarcodes;
 
 // The main window: one Ok button that gives every product still carrying the
@@ -82,8 +83,8 @@ public:
 
 private:
     // A press cancelled by the user: what was written is committed and the
-    // user is told how much. Cancelled before the table was opened, nothing
-    // was written and nothing is said.
+    // user is told how much; cancelled before the table was opened, that
+    // none was.
     TPressOutcome EndCancelledPress();
     void MoveOn(const std::function<void()>& heldBack);
     void ReadTheTableAfresh();
@@ -96,6 +97,14 @@ private:
     void KeepOnlyWrittenGiven();
     // After a commit: the rows written so far are durable.
     void MarkGivenCommitted();
+    // Writes the rows still queued, then commits the press's work and goes
+    // on in the same transaction; a refused commit is undone (see
+    // UndoRefusedCommit) and raised.
+    void CommitPressWork();
+    // Rolls back the transaction whose commit the database refused, unless
+    // the failure was the user's cancel; the rows given are cut to those
+    // committed before.
+    void UndoRefusedCommit(const EIBError& refusal);
 
     // What the press walks, for its progress: the rows counted first (-1
     // when not counted) and the rows done.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,44 @@ bool Replaceable(const std::string& path, off_t size, const TWholeFileKind& kind
     file.read(start.data(), static_cast<std::streamsize>(start.size()));
     start.resize(static_cast<std::size_t>(file.gcount()));
     return kind.mayReplace(start);
+}
+
+// The characters mkostemp puts in place of the pattern's XXXXXX.
+constexpr std::size_t RandomCharacters = 6;
+
+// Whether the file is still named in its folder: a run that finds a
+// partial file nobody holds removes it, and may have found this one
+// between its making and its lock.
+bool StillNamed(int descriptor)
+{
+    struct stat status {};
+    return ::fstat(descriptor, &status) == 0 && status.st_nlink > 0;
+}
+
+// Removes the partial files of the list, beside it, that no run holds: the
+// ones runs killed before their end left. A run holds its own for as long
+// as it may write it (an exclusive lock, gone with the process however it
+// ends), so a lock this run gets is a file nobody will finish.
+void RemoveAbandonedPartials(const std::string& folder, const std::string& stem, const std::string& own)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.size() != stem.size() + RandomCharacters || name.compare(0, stem.size(), stem) != 0)
+            continue;
+        const std::string partial = folder + "/" + name;
+        if (partial == own)
+            continue;
+        const int descriptor = ::open(partial.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (descriptor < 0)
+            continue;
+        struct stat status {};
+        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+            ::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(partial.c_str());
+        ::close(descriptor);
+    }
 }
 
 bool WriteAll(int descriptor, std::string_view bytes)
@@ -79,20 +118,32 @@ TWholeFile::TWholeFile(std::string path, std::string shownPath, const TWholeFile
 
     // Beside the path, so the rename at the end stays within one file system;
     // named after the file and not hidden, so that the file a run killed
-    // before its end leaves behind is found beside it.
-    std::string pattern = FolderOf(path_) + "/" + std::filesystem::path(path_).filename().string() + ".parcial-XXXXXX";
-    descriptor_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (descriptor_ < 0)
-        throw EWholeFile(kind_.folderNotWritable(shownPath_, SystemReason(errno)));
-    temporaryPath_ = pattern;
+    // before its end leaves behind is found beside it, and removed by the
+    // next run for it. Held locked from its making to the rename.
+    const std::string folder = FolderOf(path_);
+    const std::string stem = std::filesystem::path(path_).filename().string() + ".parcial-";
+    for (;;) {
+        std::string pattern = folder + "/" + stem + std::string(RandomCharacters, 'X');
+        descriptor_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (descriptor_ < 0)
+            throw EWholeFile(kind_.folderNotWritable(shownPath_, SystemReason(errno)));
+        if (::flock(descriptor_, LOCK_EX | LOCK_NB) == 0 && StillNamed(descriptor_)) {
+            temporaryPath_ = pattern;
+            break;
+        }
+        // Another run took it for a leftover as it was made: a new one.
+        ::close(std::exchange(descriptor_, -1));
+    }
+    RemoveAbandonedPartials(folder, stem, temporaryPath_);
 }
 
 TWholeFile::~TWholeFile()
 {
-    if (descriptor_ >= 0)
-        ::close(descriptor_);
+    // Removed while still held, so no other run removes it meanwhile.
     if (!written_ && !temporaryPath_.empty())
         ::unlink(temporaryPath_.c_str());
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
 }
 
 void TWholeFile::Append(std::string_view bytes)
@@ -110,9 +161,8 @@ void TWholeFile::Commit()
     const auto failed = [this](int error) { return EWholeFile(kind_.notWritten(shownPath_, SystemReason(error))); };
     if (::fchmod(descriptor_, mode_) != 0 || ::fsync(descriptor_) != 0)
         throw failed(errno);
-    const int descriptor = std::exchange(descriptor_, -1);
-    if (::close(descriptor) != 0)
-        throw failed(errno);
+    // The file stays open, and locked, until it has its place: another run
+    // would take it for a leftover once closed. What it holds is on the disk.
     // Whatever took the path's place during the press must be as safe to
     // replace as what was checked before it.
     if (struct stat status {}; ::lstat(path_.c_str(), &status) == 0) {
@@ -124,6 +174,7 @@ void TWholeFile::Commit()
     if (::rename(temporaryPath_.c_str(), path_.c_str()) != 0)
         throw failed(errno);
     written_ = true;
+    ::close(std::exchange(descriptor_, -1));
     // The rename itself made durable, as far as the folder allows.
     if (const int folder = ::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
         ::fsync(folder);

@@ -90,6 +90,25 @@ std::wstring RandomSuffix(std::mt19937& random)
     return suffix;
 }
 
+// Removes the partial files of the list, beside it, that no run has open:
+// the ones runs killed before their end left. A run keeps its own open
+// without sharing its deletion, so the system refuses to remove those.
+void RemoveAbandonedPartials(const std::wstring& stem, const std::wstring& own)
+{
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((stem + L"??????").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    const std::wstring folder = std::filesystem::path(stem).parent_path().wstring();
+    do {
+        const std::wstring partial = folder + L"\\" + found.cFileName;
+        const bool plainFile = !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+        if (plainFile && partial != own && partial.size() == stem.size() + 6)
+            DeleteFileW(partial.c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
 void CloseFile(void* handle)
 {
     CloseHandle(handle);
@@ -148,6 +167,7 @@ TWholeFile::TWholeFile(std::string path, std::string shownPath, const TWholeFile
         if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100)
             throw EWholeFile(kind_.folderNotWritable(shownPath_, SystemReason(error)));
     }
+    RemoveAbandonedPartials(stem, temporaryPath_);
 }
 
 TWholeFile::~TWholeFile()

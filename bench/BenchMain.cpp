@@ -45,6 +45,8 @@ namespace
 constexpr const char* Usage =
     "usage: bench_pass run --base FILE --work DIR [--runs N] [--server HOST] [--measure LIST] [--plain FORMS]\n"
     "       bench_pass relay-check\n"
+    "       bench_pass relay DELAY_MS [PACE_BYTES PACE_MS]   (a relay to port 3050 until standard input ends;\n"
+    "         prints its port; scripts/end-request-bench)\n"
     "LIST: names separated by commas (default: all; all but the embedded ones need --server,\n"
     "      a Firebird server on this machine's port 3050):\n"
     "      the first press on FILE: embedded, loopback, 0.5ms, 2ms, 10ms, 20ms, 50ms, 100ms, 300ms, and\n"
@@ -67,6 +69,11 @@ constexpr const char* BarcodeIndex = "PRODUTOPORCODIGOBARRA";
 
 // The relay stands between the client and the server on this machine.
 constexpr std::uint16_t ServerPort = 3050;
+// A far store's link: its cancel is measured through a thin pipe too, one
+// read of at most 64 KB each way every 300 ms.
+constexpr double FarLinkMilliseconds = 100;
+constexpr std::size_t NarrowLinkBytes = 64 * 1024;
+constexpr std::chrono::milliseconds NarrowLinkInterval{300};
 
 // Our pass against a reference: at most this many times its time, or, with
 // none, only reported.
@@ -362,6 +369,10 @@ TResult Measure(const std::string& self, const TMeasurement& measurement, const 
     // The cancel is timed on the first press alone: a later press has too
     // little to write for a cancel to land in it.
     if (firstPress) {
+        // Over a far link the cancel also goes through a thin pipe: a large
+        // answer still on its way holds the cancel's answer back.
+        if (relay && measurement.delayMilliseconds >= FarLinkMilliseconds)
+            relay->SetPace(NarrowLinkBytes, NarrowLinkInterval);
         CopyToDisk(catalogue, ourCopy);
         result.cancel = RunChild(self, {"child-cancel", prefix + ourCopy.string(), setting.work.string()});
     }
@@ -489,8 +500,9 @@ void PrintTable(const std::vector<std::pair<TMeasurement, TResult>>& results)
         const double delay = measurement.delayMilliseconds;
         const double most = delay >= 100 ? 1 + 4 * delay / 1000 : 1;
         char label[200];
-        std::snprintf(label, sizeof label, "cancel, %s: from Cancelar to the box, %.0f barcodes written before it",
-                      measurement.label.c_str(), result.cancel.at("written_before_cancel"));
+        std::snprintf(label, sizeof label, "cancel, %s%s: from Cancelar to the box, %.0f barcodes written before it",
+                      measurement.label.c_str(), delay >= FarLinkMilliseconds ? ", 64 KB per 300 ms" : "",
+                      result.cancel.at("written_before_cancel"));
         PrintSideRow(label, SecondsText(wait), "",
                      delay >= 50 ? "<= " + SecondsText(most) + " " + Verdict(wait <= most) : "report");
     }
@@ -603,6 +615,17 @@ int main(int argc, char* argv[])
             return Run(self, argc, argv);
         if (mode == "relay-check" && argc == 2)
             return PrintRelayCheck() ? 0 : 1;
+        if (mode == "relay" && (argc == 3 || argc == 5)) {
+            TDelayRelay relay(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::duration<double, std::milli>(std::stod(argv[2]))),
+                              ServerPort);
+            if (argc == 5)
+                relay.SetPace(std::stoul(argv[3]), std::chrono::milliseconds(std::stol(argv[4])));
+            std::cout << relay.Port() << std::endl;
+            for (std::string line; std::getline(std::cin, line);) {
+            }
+            return 0;
+        }
         if (mode == "child-reference" && argc == 4) {
             const std::string walk = argv[2];
             if (walk != "whole" && walk != "kept")

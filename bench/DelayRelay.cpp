@@ -1,5 +1,6 @@
 #include "DelayRelay.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -41,9 +42,9 @@ void WakeOnTime()
 class TDelayRelay::TPipe
 {
 public:
-    TPipe(const TSocket& from, const TSocket& to, const TDelay& delay, std::function<void(std::size_t)> onChunk,
-          TLatenessCounters& lateness)
-        : from_(from), to_(to), delay_(delay), onChunk_(std::move(onChunk)), lateness_(lateness), reader_([this] { Read(); }),
+    TPipe(const TSocket& from, const TSocket& to, const TDelay& delay, const TPace& pace,
+          std::function<void(std::size_t)> onChunk, TLatenessCounters& lateness)
+        : from_(from), to_(to), delay_(delay), pace_(pace), onChunk_(std::move(onChunk)), lateness_(lateness), reader_([this] { Read(); }),
           writer_([this] { Write(); })
     {
     }
@@ -54,6 +55,7 @@ public:
             stopped_ = true;
         }
         wake_.notify_all();
+        paced_.notify_all();
         from_.ShutdownBoth();
         to_.ShutdownBoth();
         reader_.join();
@@ -79,7 +81,12 @@ private:
         // when this thread got to run: on a busy machine that can be later.
         from_.StampArrivals();
         std::chrono::nanoseconds age{};
-        while (const std::size_t received = from_.ReceiveWithAge(buffer.data(), buffer.size(), age)) {
+        for (;;) {
+            const std::size_t paceBytes = pace_.bytes.load();
+            const std::size_t most = paceBytes == 0 ? buffer.size() : std::min(buffer.size(), paceBytes);
+            const std::size_t received = from_.ReceiveWithAge(buffer.data(), most, age);
+            if (received == 0)
+                break;
             const auto due = TClock::now() - age + std::chrono::nanoseconds(delay_.load());
             onChunk_(received);
             bool wasEmpty;
@@ -95,6 +102,14 @@ private:
             // from the client and server it stands between.
             if (wasEmpty)
                 wake_.notify_one();
+            // A thin pipe: the next read waits its turn.
+            if (pace_.bytes.load() != 0) {
+                std::unique_lock lock(mutex_);
+                if (paced_.wait_for(lock, std::chrono::nanoseconds(pace_.interval.load()), [this] { return stopped_; }))
+                    break;
+            }
+            if (!WhileFrozen())
+                break;
         }
         {
             std::lock_guard lock(mutex_);
@@ -123,6 +138,8 @@ private:
             TChunk chunk = std::move(queue_.front());
             queue_.pop_front();
             lock.unlock();
+            if (!WhileFrozen())
+                break;
             auto now = TClock::now();
             while (now < chunk.due)
                 now = TClock::now();
@@ -148,13 +165,24 @@ private:
         finished_ = true;
     }
 
+    // Waits while the link is frozen; false once the pipe is stopped.
+    bool WhileFrozen()
+    {
+        std::unique_lock lock(mutex_);
+        while (pace_.frozen.load() && !stopped_)
+            paced_.wait_for(lock, std::chrono::milliseconds(10));
+        return !stopped_;
+    }
+
     const TSocket& from_;
     const TSocket& to_;
     const TDelay& delay_;
+    const TPace& pace_;
     const std::function<void(std::size_t)> onChunk_; // on the reader's thread, for every chunk read
     TLatenessCounters& lateness_;
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable paced_; // the reader's, between reads of a thin pipe
     std::deque<TChunk> queue_;
     bool ended_ = false;
     bool stopped_ = false;
@@ -170,10 +198,10 @@ private:
 class TDelayRelay::TConnection
 {
 public:
-    TConnection(TSocket client, TSocket server, const TDelay& delay, TCounters& counters,
+    TConnection(TSocket client, TSocket server, const TDelay& delay, const TPace& pace, TCounters& counters,
                 TLatenessCounters& lateness)
         : client_(std::move(client)), server_(std::move(server)),
-          up_(client_, server_, delay,
+          up_(client_, server_, delay, pace,
               [this, &counters](std::size_t) {
                   ++counters.chunks;
                   if (serverAnswered_.exchange(false)) {
@@ -182,7 +210,7 @@ public:
                   }
               },
               lateness),
-          down_(server_, client_, delay,
+          down_(server_, client_, delay, pace,
                 [this, &counters](std::size_t bytes) {
                     // Counted before the answer is marked, so the next
                     // request's reset never comes between.
@@ -230,7 +258,7 @@ void TDelayRelay::AcceptLoop()
             continue;
         std::lock_guard lock(mutex_);
         connections_.remove_if([](const auto& connection) { return connection->Finished(); });
-        connections_.push_back(std::make_unique<TConnection>(std::move(client), std::move(server), delay_, counters_,
+        connections_.push_back(std::make_unique<TConnection>(std::move(client), std::move(server), delay_, pace_, counters_,
                                                                    lateness_));
     }
 }

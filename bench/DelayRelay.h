@@ -30,6 +30,17 @@ public:
     // From now on, chunks that arrive are delivered this long after. They
     // still leave in the order they came.
     void SetDelay(std::chrono::nanoseconds delay) { delay_ = delay.count(); }
+    // From now on, each way takes in at most `bytes` every `interval` (a
+    // thin pipe's pace); what the sender sends faster waits in its socket,
+    // as on a slow link. Zero bytes lifts the limit.
+    void SetPace(std::size_t bytes, std::chrono::nanoseconds interval)
+    {
+        pace_.interval = interval.count();
+        pace_.bytes = bytes;
+    }
+    // From now on nothing moves either way, every connection left open, as
+    // a link that stops carrying packets looks to both ends.
+    void Freeze() { pace_.frozen = true; }
     // Chunks read from clients so far: about one per request, since the
     // client sends a request at a time and the server answers it.
     std::uint64_t ClientChunks() const { return counters_.chunks; }
@@ -60,7 +71,14 @@ private:
     void AcceptLoop();
 
     using TDelay = std::atomic<std::int64_t>; // nanoseconds
+    struct TPace
+    {
+        std::atomic<std::size_t> bytes{0}; // none: as fast as the sockets go
+        std::atomic<std::int64_t> interval{0}; // nanoseconds
+        std::atomic<bool> frozen{false};
+    };
     TDelay delay_;
+    TPace pace_;
     const std::uint16_t targetPort_;
     TSocket listener_;
     std::uint16_t port_ = 0;

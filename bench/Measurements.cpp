@@ -230,7 +230,8 @@ TFigures MeasureCancel(const std::string& connectionName, const std::string& wor
         return {{"cancel_landed", 0}, {"written_before_cancel", static_cast<double>(writtenBeforeCancel)}};
     if (!cancelledAt)
         throw std::runtime_error("the press ended before Cancelar: " + lastText);
-    if (!lastText.starts_with("Cancelado"))
+    // A link that answers, however slowly, is never taken for a frozen one.
+    if (!lastText.starts_with("Cancelado: ") || lastText.find("abandonada") != std::string::npos)
         throw std::runtime_error("the cancelled press ended with: " + lastText);
     return {{"cancel_landed", 1},
             {"cancel_to_box_seconds", Seconds(boxAt - *cancelledAt)},

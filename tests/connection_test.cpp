@@ -1,6 +1,7 @@
 #include "client/AttachAttempt.h"
 #include "client/FbHandle.h"
 #include "client/IBError.h"
+#include "BuildPaths.h"
 #include "OtherTransaction.h"
 #include "ProdutoRows.h"
 #include "ShellUnderTest.h"
@@ -9,6 +10,8 @@
 #include "TestDatabase.h"
 
 #include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -117,6 +120,35 @@ TEST_F(Connection, ADatabaseThatCannotBeOpenedIsReportedAndTheProgramEnds)
         fresh.PressOk();
 
         ExpectEndedOnAnInvalidFile(fresh, name);
+    }
+}
+
+// A name written in UTF-8, as a settings file made on Linux holds it, is
+// shown by its characters, in the window and from a script, whatever the
+// locale; the client is handed its bytes.
+TEST_F(Connection, AMissingDatabaseNamedInUtf8IsShownByItsCharacters)
+{
+    const std::string name = "/dados/a\xC3\xA7\xC3\xA3o/loja.fdb";
+    const QString shown = QString::fromUtf8("O arquivo /dados/ação/loja.fdb é inválido");
+    Settings(name + "\n");
+
+    shell.PressOk();
+    ExpectOnlyBox(shell, TBoxKind::Message, shown);
+    EXPECT_EQ(shell.form->IBDatabase1.DatabaseName(), name);
+
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(locale);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.insert("LANG", locale);
+        environment.insert("LC_ALL", locale);
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
+        program.start(QString::fromStdString(ProgramPath()), {"--sem-janela"});
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitCode(), 2);
+        EXPECT_EQ(program.readAllStandardOutput().toStdString(), (shown + "\n").toStdString());
     }
 }
 

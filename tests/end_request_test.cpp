@@ -415,6 +415,21 @@ TEST_F(ClosedWhileConnecting, AfterACancelledConnectTheProgramEndsAtOnce)
            !deadline.hasExpired())
         QThread::msleep(20);
     ASSERT_FALSE(deadline.hasExpired()) << "Esc did not cancel the connect";
+    // The cancel's message, "Cancelado: 0 ...", read and closed.
+    // A window found may be gone by the time the key is sent: the search
+    // and the key go again until no box is left.
+    ASSERT_FALSE(WindowNamed("^Atualizabarras$").empty());
+    QDeadlineTimer boxGone(30000);
+    for (std::string box;
+         !(box = RunHelper("xdotool", {"search", "--onlyvisible", "--name", "^Atualizabarras$"}, environment, 30000,
+                           false))
+              .empty() &&
+         !boxGone.hasExpired();) {
+        RunHelper("xdotool", {"key", "--window", QString::fromStdString(box.substr(0, box.find('\n'))), "Return"},
+                  environment, 30000, false);
+        QThread::msleep(50);
+    }
+    ASSERT_FALSE(boxGone.hasExpired()) << "the cancel's message did not close";
 
     QElapsedTimer since;
     since.start();
@@ -499,6 +514,50 @@ TEST_F(ScriptRun, SigtermOnAFrozenLinkAbandonsTheConnectionAndEnds)
     relay.Thaw();
     EXPECT_EQ(CommittedBarcodes(stallable).front()[2], Placeholder);
 }
+
+// An end request while the press still connects (a server that does not
+// answer the attach): a cancel like any other, whose message says that
+// none was written, on standard output, with the signal's status.
+struct TConnectingEnd
+{
+    const char* name;
+    int signal;
+};
+
+class EndRequestWhileConnecting : public testing::TestWithParam<TConnectingEnd>
+{
+};
+
+TEST_P(EndRequestWhileConnecting, SaysCanceladoWithNoneWritten)
+{
+    TTempDir dir;
+    TSilentServer silent;
+    WriteFile(dir / "tovarind.txt", silent.DatabaseName("/dados/loja.fdb") + "\n");
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.insert("LANG", "C.UTF-8");
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
+    program.start(QString::fromStdString(ProgramPath()), {"--sem-janela"});
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(silent.WaitForClient(60000)) << "the program never connected";
+
+    ::kill(static_cast<pid_t>(program.processId()), GetParam().signal);
+
+    ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 128 + GetParam().signal);
+    EXPECT_EQ(program.readAllStandardOutput().toStdString(),
+              QString::fromUtf8("Cancelado: 0 código(s) de barras gravado(s). Os demais produtos continuam com o "
+                                "código 0000000000000.\n")
+                  .toStdString());
+    EXPECT_EQ(program.readAllStandardError().toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndRequestWhileConnecting,
+                         testing::Values(TConnectingEnd{"SIGTERM", SIGTERM}, TConnectingEnd{"SIGINT", SIGINT}),
+                         [](const testing::TestParamInfo<TConnectingEnd>& info) { return std::string(info.param.name); });
 
 struct TLostOutput
 {

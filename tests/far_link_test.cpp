@@ -1,4 +1,7 @@
+#include "BuildPaths.h"
 #include "DelayRelay.h"
+#include "Ean13Check.h"
+#include "ScriptRun.h"
 #include "ProdutoRows.h"
 #include "ShellUnderTest.h"
 #include "ShownBoxes.h"
@@ -7,10 +10,14 @@
 #include "WriteStall.h"
 
 #include <QDialog>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -109,4 +116,156 @@ TEST(FarLink, CancelWhileTheServerAnswersSlowlyCommitsWhatWasWrittenAndSaysCance
     EXPECT_LT(written, 1500) << "the held update was written";
     EXPECT_EQ(rows, FirstOfFarLinkRowsWritten(written));
     ExpectOnlyBox(shell, TBoxKind::Message, CancelledText(written));
+}
+
+// A far store's link that is also thin: a satellite's time each way, and
+// one read of at most 64 KB each way every 300 ms. A read's answer takes
+// seconds to come through, and the answer to a cancel sent meanwhile waits
+// behind it: the cancel is answered all the same, late, and must end as the
+// user's cancel, what was written committed, never as a frozen link.
+namespace
+{
+constexpr int NarrowLinkRows = 30000;
+constexpr auto NarrowLinkDelay = 300ms;
+constexpr std::size_t NarrowLinkBytes = 64 * 1024;
+constexpr auto NarrowLinkInterval = 300ms;
+
+std::string CancelledLineOf(long written)
+{
+    return QString::fromUtf8("Cancelado: %1 código(s) de barras gravado(s). Os demais produtos continuam com o "
+                             "código 0000000000000.\n")
+        .arg(written)
+        .toStdString();
+}
+
+long BarcodesGiven(const TTestDatabase& db)
+{
+    return std::stol(*db.Scalar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGOBARRA <> '" + Placeholder + "'"));
+}
+}
+
+struct TNarrowLinkCancel
+{
+    const char* name;
+    int signal;
+    int exitStatus;
+};
+
+class NarrowLink : public testing::TestWithParam<TNarrowLinkCancel>
+{
+};
+
+TEST_P(NarrowLink, ACancelBehindALargeAnswerEndsAsCanceladoWithItsRowsCommitted)
+{
+    REQUIRE_TEST_SERVER();
+    TTempDir dir;
+    auto db = TTestDatabase::CreateOnServer(dir / "produto.fdb");
+    db.LoadFixture("produto.sql");
+    db.LoadFixture("produto_write_guard.sql");
+    db.ExecuteScript("SET TERM ^;\n"
+                     "EXECUTE BLOCK AS\n"
+                     "  DECLARE i INTEGER = 1;\n"
+                     "BEGIN\n"
+                     "  WHILE (i <= " + std::to_string(NarrowLinkRows) + ") DO\n"
+                     "  BEGIN\n"
+                     "    INSERT INTO PRODUTO (CODIGO, FILIAL, CODIGOBARRA) VALUES (:i, 1, '0000000000000');\n"
+                     "    i = i + 1;\n"
+                     "  END\n"
+                     "END^\n"
+                     "SET TERM ;^\n");
+    TDelayRelay relay(NarrowLinkDelay, 3050);
+    relay.SetPace(NarrowLinkBytes, NarrowLinkInterval);
+    WriteFile(dir / "tovarind.txt",
+              "localhost/" + std::to_string(relay.Port()) + ":" + (dir / "produto.fdb").string() + "\n");
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.insert("LANG", "C.UTF-8");
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
+    program.start(QString::fromStdString(ProgramPath()), {"--sem-janela", "--lista", "dados.csv"});
+    ASSERT_TRUE(program.waitForStarted());
+    // The read's first answer is on its way, seconds long through the thin
+    // pipe: the end request comes then.
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (relay.LargeAnswers() == 0 && program.state() == QProcess::Running &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(program.state(), QProcess::Running) << "the press ended before the end request";
+    ::kill(static_cast<pid_t>(program.processId()), GetParam().signal);
+    ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not end";
+
+    const std::string out = program.readAllStandardOutput().toStdString();
+    const std::string err = program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitCode(), GetParam().exitStatus) << err;
+    EXPECT_EQ(err, "");
+    const long given = BarcodesGiven(db);
+    EXPECT_LT(given, NarrowLinkRows);
+    EXPECT_EQ(out, CancelledLineOf(given));
+    std::string list = "\xEF\xBB\xBF" "CODIGO;FILIAL;CODIGOBARRA\n";
+    for (const TRow& row : CommittedBarcodes(db)) {
+        if (row[2] != Placeholder)
+            list += *row[0] + ";1;" + ExpectedBarcode(std::stoi(*row[0])) + "\n";
+    }
+    EXPECT_EQ(FileBytes(dir / "dados.csv"), list);
+}
+
+INSTANTIATE_TEST_SUITE_P(EndRequests, NarrowLink,
+                         testing::Values(TNarrowLinkCancel{"SIGTERM", SIGTERM, 143},
+                                         TNarrowLinkCancel{"SIGINT", SIGINT, 130}),
+                         [](const testing::TestParamInfo<TNarrowLinkCancel>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The same link frozen as the end request comes, after the large answers
+// that tell its pace: the cancel is never answered, and the connection is
+// abandoned all the same, the press's rows undone, whatever the backlog.
+TEST(NarrowLink, FrozenAsTheEndRequestComesIsAbandonedAndNothingIsCommitted)
+{
+    REQUIRE_TEST_SERVER();
+    TTempDir dir;
+    auto db = TTestDatabase::CreateOnServer(dir / "produto.fdb");
+    db.LoadFixture("produto.sql");
+    db.LoadFixture("produto_write_guard.sql");
+    db.ExecuteScript("SET TERM ^;\n"
+                     "EXECUTE BLOCK AS\n"
+                     "  DECLARE i INTEGER = 1;\n"
+                     "BEGIN\n"
+                     "  WHILE (i <= " + std::to_string(NarrowLinkRows) + ") DO\n"
+                     "  BEGIN\n"
+                     "    INSERT INTO PRODUTO (CODIGO, FILIAL, CODIGOBARRA) VALUES (:i, 1, '0000000000000');\n"
+                     "    i = i + 1;\n"
+                     "  END\n"
+                     "END^\n"
+                     "SET TERM ;^\n");
+    TDelayRelay relay(NarrowLinkDelay, 3050);
+    relay.SetPace(NarrowLinkBytes, NarrowLinkInterval);
+    WriteFile(dir / "tovarind.txt",
+              "localhost/" + std::to_string(relay.Port()) + ":" + (dir / "produto.fdb").string() + "\n");
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.insert("LANG", "C.UTF-8");
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
+    program.start(QString::fromStdString(ProgramPath()), {"--sem-janela"});
+    ASSERT_TRUE(program.waitForStarted());
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (UpdatesTried(db) == 0 && program.state() == QProcess::Running &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(program.state(), QProcess::Running) << "the press ended before the end request";
+    relay.Freeze();
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not end";
+
+    EXPECT_EQ(program.exitCode(), 143);
+    EXPECT_EQ(program.readAllStandardOutput().toStdString(), "");
+    EXPECT_NE(program.readAllStandardError().toStdString().find(
+                  QString::fromUtf8("Cancelado: o banco de dados não respondeu, e a conexão foi abandonada.")
+                      .toStdString()),
+              std::string::npos);
+    EXPECT_EQ(BarcodesGiven(db), 0);
 }

@@ -159,7 +159,7 @@ std::vector<TCancelMoment> CancelMoments()
          [](const TForm1& form) { return !form.IBDatabase1.AttachingTo().empty(); }, Nothing,
          [](TMomentWorld& world) { world.relay.Restore(); },
          [](const TForm1& form, const std::vector<std::string>& shown) {
-             EXPECT_TRUE(shown.empty()) << testing::PrintToString(shown);
+             EXPECT_EQ(shown, std::vector<std::string>{CancelledMessage(0)});
              EXPECT_FALSE(form.IBDatabase1.Connected());
          }},
         {"a read", false,

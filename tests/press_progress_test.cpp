@@ -442,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(By, PressProgressCancel,
                          testing::Values(CancelCase{"Cancelar", ClickCancel}, CancelCase{"Esc", PressEsc}),
                          [](const testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
-TEST_F(PressProgress, CancelWhileConnectingGivesTheWindowBackAtOnceWithoutEnding)
+TEST_F(PressProgress, CancelWhileConnectingSaysNoneWasWrittenAndGivesTheWindowBackWithoutEnding)
 {
     std::optional<TSilentServer> silent(std::in_place);
     const std::string name = silent->DatabaseName("/dados/loja.fdb");
@@ -466,7 +466,8 @@ TEST_F(PressProgress, CancelWhileConnectingGivesTheWindowBackAtOnceWithoutEnding
     // library's attempt still waits on the server (it would give up after
     // its connect time-out, and only then would a waiting press return).
     EXPECT_TRUE(silent->AClientStillWaits());
-    EXPECT_TRUE(boxes.shown.empty()) << testing::PrintToString(ShownTexts(boxes));
+    EXPECT_EQ(ShownTexts(boxes), std::vector<std::string>{CancelledMessage(0)});
+    boxes.shown.clear();
     EXPECT_FALSE(shell.application.Terminated());
     EXPECT_FALSE(shell.form->IBDatabase1.Connected());
     EXPECT_TRUE(shell.form->Button1->isEnabled());

@@ -9,13 +9,19 @@
 #include "TempDir.h"
 #include "TestDatabase.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -448,4 +454,173 @@ INSTANTIATE_TEST_SUITE_P(
                   "AtualizaBarras: a lista n\xC3\xA3o pode ser gravada em /dev/null: j\xC3\xA1 existe e n\xC3\xA3o "
                   "\xC3\xA9 um arquivo comum.\n"}),
     [](const testing::TestParamInfo<TScriptBadInput>& info) { return std::string(info.param.name); });
+// CODIGO and FILIAL are read as integers. A text, a fraction or a floating
+// point number read so would make two products one ('7' and '07', 7.00 and
+// 7.40 would both get product 7's barcode): such a table is refused before
+// any row is read, by the preview and the press alike, with the table, the
+// list and the database's updates untouched. Every whole-number type reads.
+struct TColumnTypes
+{
+    const char* name;
+    const char* codigo;
+    const char* filial;
+    std::string rows;               // two products and more, all with the placeholder
+    const char* refusedColumn;      // none: the press gives each its barcode
+    bool barcodeIndexed = true;
+};
+
+class ProdutoColumnTypes : public ScriptFolder, public testing::WithParamInterface<TColumnTypes>
+{
+};
+
+std::string PlaceholderRow(const std::string& codigo, const std::string& filial)
+{
+    return "INSERT INTO PRODUTO (CODIGO, FILIAL, CODIGOBARRA) VALUES (" + codigo + ", " + filial + ", '" +
+           Placeholder + "');\n";
+}
+
+TEST_P(ProdutoColumnTypes, AreWholeNumbersOrTheTableIsRefusedBeforeAnythingIsRead)
+{
+    const TColumnTypes& types = GetParam();
+    db.ExecuteScript(std::string("CREATE TABLE PRODUTO (CODIGO ") + types.codigo + " NOT NULL, FILIAL " +
+                     types.filial + " NOT NULL, CODIGOBARRA VARCHAR(13), PRIMARY KEY (CODIGO, FILIAL));\n" +
+                     (types.barcodeIndexed ? "CREATE INDEX PRODUTOPORCODIGOBARRA ON PRODUTO (CODIGOBARRA);\n" : "") +
+                     "COMMIT;\n");
+    db.LoadFixture("produto_write_guard.sql");
+    // A barcode in the generated range, which a scan of the table meets.
+    db.ExecuteScript(types.rows + InsertProduto(90, 1, ExpectedBarcode(90)));
+    const std::vector<TRow> before = EveryProdutoColumn(db);
+
+    const auto preview = Run({"--sem-janela", "--previa"});
+    const auto press = Run({"--sem-janela", "--lista", "dados.csv"});
+    if (!types.refusedColumn) {
+        EXPECT_EQ(preview.exitStatus, 0) << preview.err;
+        EXPECT_EQ(press.exitStatus, 0) << press.err;
+        const std::vector<TRow> given = BarcodesChanged(before, EveryProdutoColumn(db));
+        EXPECT_EQ(given.size(), before.size() - 1);
+        for (const TRow& row : given)
+            EXPECT_EQ(row[2], ExpectedBarcode(std::stoi(*row[0])));
+        EXPECT_EQ(FileBytes(dir / "dados.csv"), GivenAsList(given));
+        return;
+    }
+    const std::string refusal = std::string("A coluna ") + types.refusedColumn +
+                                " da tabela PRODUTO n\xC3\xA3o \xC3\xA9 de n\xC3\xBAmeros inteiros (SMALLINT, "
+                                "INTEGER ou BIGINT); nada foi gravado.\n";
+    for (const auto* run : {&preview, &press}) {
+        EXPECT_EQ(run->exitStatus, 1);
+        EXPECT_EQ(run->out, "");
+        EXPECT_EQ(run->err, refusal);
+    }
+    EXPECT_EQ(EveryProdutoColumn(db), before);
+    EXPECT_EQ(UpdatesTried(db), 0);
+    EXPECT_EQ(FileBytes(dir / "dados.csv"), ListBom + ListHeader);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, ProdutoColumnTypes,
+    testing::Values(
+        TColumnTypes{"CodeAsText", "VARCHAR(11)", "INTEGER",
+                     PlaceholderRow("'7'", "1") + PlaceholderRow("'07'", "1") + PlaceholderRow("'8'", "1"), "CODIGO"},
+        TColumnTypes{"CodeAsTextWithoutTheIndex", "VARCHAR(11)", "INTEGER",
+                     PlaceholderRow("'7'", "1") + PlaceholderRow("'07'", "1"), "CODIGO", false},
+        TColumnTypes{"CodeAsACharText", "CHAR(11)", "INTEGER", PlaceholderRow("'7'", "1"), "CODIGO"},
+        TColumnTypes{"CodeWithCents", "NUMERIC(9,2)", "INTEGER",
+                     PlaceholderRow("7.00", "1") + PlaceholderRow("7.40", "1") + PlaceholderRow("9.60", "1"),
+                     "CODIGO"},
+        TColumnTypes{"CodeWithOneDecimalInABigint", "DECIMAL(18,1)", "INTEGER", PlaceholderRow("7.5", "1"), "CODIGO"},
+        TColumnTypes{"CodeAsAFloatingPointNumber", "DOUBLE PRECISION", "INTEGER",
+                     PlaceholderRow("7", "1") + PlaceholderRow("7.4", "1"), "CODIGO"},
+        TColumnTypes{"BranchAsText", "INTEGER", "VARCHAR(5)",
+                     PlaceholderRow("7", "'1'") + PlaceholderRow("7", "'01'"), "FILIAL"},
+        TColumnTypes{"SmallIntegers", "SMALLINT", "SMALLINT", PlaceholderRow("7", "1") + PlaceholderRow("8", "1"),
+                     nullptr},
+        TColumnTypes{"WholeNumerics", "NUMERIC(9,0)", "NUMERIC(4,0)",
+                     PlaceholderRow("7", "1") + PlaceholderRow("8", "2"), nullptr},
+        TColumnTypes{"WholeDecimalsInABigint", "DECIMAL(18,0)", "INTEGER",
+                     PlaceholderRow("7", "1") + PlaceholderRow("2147483647", "1"), nullptr},
+        TColumnTypes{"BigIntegers", "BIGINT", "BIGINT", PlaceholderRow("7", "1") + PlaceholderRow("8", "1"),
+                     nullptr},
+        TColumnTypes{"WithoutTheIndex", "INTEGER", "INTEGER", PlaceholderRow("7", "1") + PlaceholderRow("8", "1"),
+                     nullptr, false}),
+    [](const testing::TestParamInfo<TColumnTypes>& info) { return std::string(info.param.name); });
+// A run killed outright (kill -9) leaves its partial list beside the list.
+// The next run for that list removes it, but never the partial list of a
+// run still under way, which then puts its own list in place. The slow
+// database is on the server, so the test can let its read go on while a
+// run has it open.
+TEST(PartialLists, LeftByAKilledRunAreRemovedByTheNextRunButALiveRunsIsKept)
+{
+    REQUIRE_TEST_SERVER();
+    TTempDir dir;
+    for (const char* folder : {"a", "b", "lista"})
+        fs::create_directory(dir / folder);
+    const TTestDatabase slow = TTestDatabase::CreateOnServer(dir / "a" / "produto.fdb");
+    slow.ExecuteScript(SlowReadCatalogue());
+    SetSequence(slow, "G_SLOW_READ", 1);
+    const TTestDatabase quick = TTestDatabase::CreateEmbedded(dir / "b" / "produto.fdb");
+    quick.ExecuteScript(MinimalProdutoWithOneProduct(5));
+    WriteFile(dir / "a" / "tovarind.txt", slow.ConnectionName() + "\n");
+    WriteFile(dir / "b" / "tovarind.txt", quick.ConnectionName() + "\n");
+    const QStringList arguments = {"--sem-janela", "--lista", "../lista/dados.csv"};
+    const auto partials = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir / "lista")) {
+            if (entry.path().filename().string().rfind("dados.csv.parcial-", 0) == 0)
+                names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // A run in folder a, its read waiting on product 2; the name of its
+    // partial list, once it is there.
+    const auto startWaitingRun = [&](QProcess& program) {
+        const std::vector<std::string> before = partials();
+        const auto made = [&]() -> std::optional<std::string> {
+            for (const std::string& name : partials()) {
+                if (std::find(before.begin(), before.end(), name) == before.end())
+                    return name;
+            }
+            return std::nullopt;
+        };
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.insert("LANG", "C.UTF-8");
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(QString::fromStdString((dir / "a").string()));
+        // The read waits on product 2 once the partial list is made.
+        program.start(QString::fromStdString(ProgramPath()), arguments);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!made() && program.state() != QProcess::NotRunning && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return made().value_or("");
+    };
+
+    {
+        QProcess killed;
+        ASSERT_NE(startWaitingRun(killed), "");
+        killed.kill();
+        ASSERT_TRUE(killed.waitForFinished(60000));
+    }
+    ASSERT_EQ(partials().size(), 1u) << "the killed run left no partial list";
+    // The next run removes the leftover as it makes its own.
+    QProcess live;
+    const std::string livePartial = startWaitingRun(live);
+    ASSERT_NE(livePartial, "");
+    EXPECT_EQ(partials(), std::vector<std::string>{livePartial});
+
+    // A run for the same list meanwhile leaves the live run's alone.
+    const auto next = RunScript(dir / "b", arguments);
+    EXPECT_EQ(next.exitStatus, 0) << next.err;
+    EXPECT_EQ(partials(), std::vector<std::string>{livePartial});
+    EXPECT_EQ(FileBytes(dir / "lista" / "dados.csv"), ListBom + ListHeader + "5;1;" + ExpectedBarcode(5) + "\n");
+
+    SetSequence(slow, "G_SLOW_READ", 0);
+    ASSERT_TRUE(live.waitForFinished(60000));
+    EXPECT_EQ(live.exitCode(), 0) << live.readAllStandardError().toStdString();
+    EXPECT_EQ(partials(), std::vector<std::string>{});
+    std::string list = ListBom + ListHeader;
+    for (int codigo = 1; codigo <= 3; ++codigo)
+        list += std::to_string(codigo) + ";1;" + ExpectedBarcode(codigo) + "\n";
+    EXPECT_EQ(FileBytes(dir / "lista" / "dados.csv"), list);
+}
 }

@@ -414,8 +414,8 @@ TEST(SettingsFileOnPress, ASettingsFileThatKeepsThePressWaitingIsCancelledLikeTh
     shell.PressOk();
 
     EXPECT_TRUE(cancelled);
-    // Cancelled before anything was opened: nothing to say.
-    EXPECT_TRUE(shell.Shown().empty()) << testing::PrintToString(ShownTexts(shell.Boxes()));
+    // Cancelled before anything was opened: none written, as any cancel says.
+    EXPECT_EQ(ShownTexts(shell.Boxes()), std::vector<std::string>{CancelledMessage(0)});
     EXPECT_FALSE(shell.application.Terminated());
     ExpectNothingOpen(shell);
     EXPECT_TRUE(shell.form->Button1->isEnabled());

@@ -316,6 +316,13 @@ std::string PackedRowsCutShortText()
     return Filled("packed rows end inside a row");
 }
 
+std::string ColumnNotIntegerText(std::string_view column, std::string_view table)
+{
+    return Filled("A coluna %1 da tabela %2 não é de números inteiros (SMALLINT, INTEGER ou BIGINT); nada foi "
+                  "gravado",
+                  {column, table});
+}
+
 std::string OperationCancelledText()
 {
     return Filled("operation was cancelled");

@@ -110,6 +110,9 @@ std::string DatabaseErrorText();
 std::string UnreadableDescriptionText();
 std::string PackedIntegerNotANumberText();
 std::string PackedRowsCutShortText();
+// A column the program reads as an integer holds other values (a text, a
+// fraction): the table is refused before any row is read.
+std::string ColumnNotIntegerText(std::string_view column, std::string_view table);
 // An operation stopped by the user's Cancel.
 std::string OperationCancelledText();
 

@@ -228,6 +228,7 @@ TPackedRowReader::~TPackedRowReader()
 
 bool TPackedRowReader::Next()
 {
+    answerBytes_ = 0;
     while (rows_.AtEnd()) {
         if (textsLeft_ > 0) {
             rows_ = PackedRows::TReader(output_->Text(PackedTexts - textsLeft_--));
@@ -248,6 +249,8 @@ bool TPackedRowReader::Next()
         }
         rows_ = PackedRows::TReader(output_->Text(0));
         textsLeft_ = PackedTexts - 1;
+        for (unsigned t = 0; t < PackedTexts; ++t)
+            answerBytes_ += output_->IsNull(t) ? 0 : output_->Text(t).size();
     }
     key_ = rows_.Bytes(keyLength_);
     for (std::size_t c = 0; c < columns_.size(); ++c)

@@ -62,6 +62,9 @@ public:
 
     // Moves to the next row; false past the last one.
     bool Next();
+    // The bytes of rows the last Next brought from the database; zero
+    // when it took its row from an answer already here.
+    std::size_t AnswerBytes() const { return answerBytes_; }
     // The current row's database key and values (an integer as its decimal
     // text), valid until the next move.
     std::string_view Key() const { return key_; }
@@ -72,6 +75,7 @@ private:
     unsigned keyLength_;
     FbRef<Firebird::IStatement> statement_;
     std::chrono::steady_clock::duration preparedIn_{};
+    std::size_t answerBytes_ = 0;
     FbRef<Firebird::IResultSet> cursor_;
     std::unique_ptr<TFbMessage> output_;
     PackedRows::TReader rows_{{}}; // the packed text being read

@@ -278,6 +278,14 @@ void TRowGroupUpdate::AddText(std::string_view value)
     AddValue(value);
 }
 
+std::size_t TRowGroupUpdate::Bytes() const
+{
+    std::size_t bytes = 0;
+    for (const std::string& part : parts_)
+        bytes += part.size();
+    return bytes;
+}
+
 TRowGroupUpdate::TOutcome TRowGroupUpdate::Execute(Firebird::ITransaction& transaction)
 {
     if (nextColumn_ != 0)

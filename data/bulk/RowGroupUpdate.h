@@ -91,6 +91,8 @@ public:
     bool HasRoomForRow() const;
 
     void Clear();
+    // The bytes the group's rows take on their way to the server.
+    std::size_t Bytes() const;
     // Starts the next row of the group; its values follow, one per column, in
     // column order. REQUIRES: HasRoomForRow().
     void AddRow(std::string_view key);

@@ -78,14 +78,16 @@ TWriteQueue::TWritten TWriteQueue::Write(std::size_t most)
         for (std::size_t i = 0; i < sending; ++i)
             AddToGroup(group, QueuedRow(i));
     }
+    const std::size_t bytes = group.Bytes();
     const auto sent = std::chrono::steady_clock::now();
     TRowGroupUpdate::TOutcome outcome = group.Execute(transaction_);
+    const auto elapsed = std::chrono::steady_clock::now() - sent;
     if (!outcome.stop)
-        sizer_.Written(outcome.written, std::chrono::steady_clock::now() - sent);
+        sizer_.Written(outcome.written, elapsed);
 
     for (std::size_t i = 0; i < outcome.written; ++i)
         std::ranges::copy(QueuedRow(i), cache_.Row(queuedIndexes_[i]));
-    TWritten written{.rows = outcome.written, .stopped = std::nullopt};
+    TWritten written{.rows = outcome.written, .stopped = std::nullopt, .bytes = bytes, .elapsed = elapsed};
     if (outcome.stop) {
         const std::span<std::byte> stopped = QueuedRow(outcome.written);
         written.stopped = TStop{queuedIndexes_[outcome.written], {stopped.begin(), stopped.end()}, changedFields_,

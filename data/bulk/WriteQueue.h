@@ -9,6 +9,7 @@
 #include "rows/RowCache.h"
 #include "rows/RowLayout.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -50,6 +51,9 @@ public:
     {
         std::size_t rows = 0;
         std::optional<TStop> stopped;
+        // The group sent: its bytes, and how long until it came back.
+        std::size_t bytes = 0;
+        std::chrono::steady_clock::duration elapsed{};
     };
 
     // fields: every field of the layout, in order, each with its slot's

@@ -7,10 +7,16 @@
 #include "components/TableDescription.h"
 #include "components/TableRows.h"
 #include "bulk/WriteQueue.h"
+#include "UserTexts.h"
 
 #include <algorithm>
 #include <variant>
 #include <utility>
+
+ENotAnIntegerColumn::ENotAnIntegerColumn(std::string_view table, std::string_view column)
+    : std::runtime_error(ColumnNotIntegerText(column, table))
+{
+}
 
 TIBTable::TIBTable(TIBDatabase& database, TIBTransaction& transaction, std::string tableName, unsigned bufferChunks,
                    unsigned writeGroupRows)
@@ -142,6 +148,7 @@ void TIBTable::Open()
         for (const auto& column : columns)
             names.push_back(column.name);
         const TTableDescription described = DescribeTable(database_, transaction_, tableName_, names, filter_);
+        RequireIntegerColumns(described);
         filterCount_ = described.filterCount;
         groupSizer_.FitPageCacheWhereItMatters(forms_.groupsWithinPageCache, filterCount_,
                                                NamesAServer(database_.DatabaseName()),
@@ -149,6 +156,7 @@ void TIBTable::Open()
         // The connection may be another than the last open's, with another
         // round trip: the read's prepare tells it.
         groupSizer_.NewLink();
+        linkPace_.Restart();
         rows_ = std::make_unique<TTableRows>(database_, transaction_, tableName_, columns, described, filter_,
                                              forms_.packedReads);
         groupSizer_.Answered(rows_->PreparedIn());
@@ -165,6 +173,18 @@ void TIBTable::Open()
     } catch (...) {
         Close();
         throw;
+    }
+}
+
+void TIBTable::RequireIntegerColumns(const TTableDescription& described) const
+{
+    for (const TField* field : fields_) {
+        if (field->DataKind() != TField::Kind::Integer)
+            continue;
+        // A column the table lacks is left to the read, which says so.
+        const auto found = described.columns.find(field->FieldName());
+        if (found != described.columns.end() && !found->second.ExactInteger())
+            throw ENotAnIntegerColumn(tableName_, field->FieldName());
     }
 }
 
@@ -285,6 +305,7 @@ void TIBTable::WriteGroup(std::size_t most)
         ~TCountWaiting() { table.CountWaitingRows(); }
     } countWaiting{*this};
     TWriteQueue::TWritten written = queue_->Write(most);
+    linkPace_.Sent(written.bytes, written.elapsed);
     rowsWritten_.fetch_add(written.rows, std::memory_order_relaxed);
     if (!written.stopped)
         return;
@@ -312,7 +333,9 @@ bool TIBTable::FetchRow()
         return false;
     bool fetched;
     try {
+        const auto asked = std::chrono::steady_clock::now();
         fetched = rows_->Fetch();
+        linkPace_.Received(rows_->AnswerBytes(), std::chrono::steady_clock::now() - asked);
     } catch (...) {
         // Until the table closes, every move past the rows read raises the
         // failure again: a row that cannot be read is never the end.

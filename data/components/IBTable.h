@@ -3,6 +3,7 @@
 #include "components/TableDescription.h"
 #include "rows/RowCache.h"
 #include "rows/RowLayout.h"
+#include "bulk/LinkPace.h"
 #include "bulk/WriteGroupSizer.h"
 #include "bulk/WriteGuard.h"
 
@@ -52,6 +53,15 @@ public:
         : std::runtime_error("the new value of " + column + " is held by another row")
     {
     }
+};
+
+// A bound integer field whose column holds other values than whole numbers
+// (a text, a fraction, a floating point number): read as integers, two of
+// its values could become one. Raised by Open before any row is read.
+class ENotAnIntegerColumn : public std::runtime_error
+{
+public:
+    ENotAnIntegerColumn(std::string_view table, std::string_view column);
 };
 
 // A table read through one cursor in primary-key order, with the bound
@@ -173,6 +183,10 @@ public:
     // The round trip of the connection as the table measured it since it
     // last opened (its prepares, its write groups); zero before.
     std::chrono::steady_clock::duration RoundTrip() const { return groupSizer_.RoundTrip(); }
+    // How long the link may need to move a large answer or write group
+    // already under way, at the pace the table's transfers since it last
+    // opened showed (see TLinkPace); zero on a link that moved none.
+    std::chrono::steady_clock::duration LinkBacklog() const { return linkPace_.Backlog(); }
 
     std::size_t CachedRowCount() const { return cache_ ? cache_->Count() : 0; }
     std::size_t CachedBytes() const { return cache_ ? cache_->BytesReserved() : 0; }
@@ -209,6 +223,9 @@ private:
     void RequireNoPendingRows(const char* origin) const;
     // RowsWaiting, after every change to the queue.
     void CountWaitingRows();
+    // Raises ENotAnIntegerColumn for the first integer field whose column
+    // is not one.
+    void RequireIntegerColumns(const TTableDescription& described) const;
     // Gives the queue, if any, the guard set.
     void GuardTheQueue();
     // Back on a row whose write was refused, in edit state with its values.
@@ -237,6 +254,7 @@ private:
     std::exception_ptr readFailure_;
     // Kept over presses: what it learned of the engine's pace still holds.
     TWriteGroupSizer groupSizer_;
+    TLinkPace linkPace_; // since the table last opened
     std::unique_ptr<TWriteQueue> queue_; // while open
 
     std::size_t current_ = 0;

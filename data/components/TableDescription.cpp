@@ -67,12 +67,18 @@ std::vector<std::string> KeyColumnsFromList(std::string_view list)
     return columns;
 }
 
-// Each column as its name (as above), its type, length and character set,
-// in fixed widths.
+// Each column as its name (as above), its type, length, character set and
+// scale, in fixed widths.
 constexpr unsigned TypeDigits = 3;
 constexpr unsigned FieldLengthDigits = 5;
 constexpr unsigned CharacterSetDigits = 3;
-constexpr unsigned VaryingTextType = 37; // RDB$FIELD_TYPE of a VARCHAR
+constexpr unsigned ScaleDigits = 2;
+// RDB$FIELD_TYPE values.
+constexpr unsigned VaryingTextType = 37;
+constexpr unsigned SmallintType = 7;
+constexpr unsigned IntegerType = 8;
+constexpr unsigned BigintType = 16;
+constexpr unsigned Int128Type = 26;
 
 std::map<std::string, TDeclaredColumn> DeclaredColumnsFromList(std::string_view list)
 {
@@ -82,9 +88,11 @@ std::map<std::string, TDeclaredColumn> DeclaredColumnsFromList(std::string_view 
         std::string name = NameAt(list, at);
         TDeclaredColumn column;
         column.varyingText = DigitsAt(list, at, TypeDigits) == VaryingTextType;
+        column.type = DigitsAt(list, at, TypeDigits);
         column.length = DigitsAt(list, at + TypeDigits, FieldLengthDigits);
         column.characterSet = DigitsAt(list, at + TypeDigits + FieldLengthDigits, CharacterSetDigits);
-        at += TypeDigits + FieldLengthDigits + CharacterSetDigits + 1; // and the comma
+        column.scale = DigitsAt(list, at + TypeDigits + FieldLengthDigits + CharacterSetDigits, ScaleDigits);
+        at += TypeDigits + FieldLengthDigits + CharacterSetDigits + ScaleDigits + 1; // and the comma
         columns.emplace(std::move(name), column);
     }
     return columns;
@@ -95,6 +103,13 @@ std::string Digits(const std::string& value, unsigned digits)
     const std::string width = std::to_string(digits);
     return "LPAD(CAST(" + value + " AS VARCHAR(" + width + ")), " + width + ", '0')";
 }
+}
+
+bool TDeclaredColumn::ExactInteger() const
+{
+    const bool integerStorage =
+        type == SmallintType || type == IntegerType || type == BigintType || type == Int128Type;
+    return integerStorage && scale == 0;
 }
 
 std::string TColumnEquals::ConditionSql() const
@@ -141,7 +156,9 @@ TSqlStatement DescribeTableStatement(const std::string& tableName, const std::ve
     sql += "  CAST((SELECT LIST(" + Digits("OCTET_LENGTH(" + columnName + ")", LengthDigits) + "\n    || " +
            columnName + "\n    || " + Digits("f.RDB$FIELD_TYPE", TypeDigits) + "\n    || " +
            Digits("f.RDB$FIELD_LENGTH", FieldLengthDigits) + "\n    || " +
-           Digits("COALESCE(f.RDB$CHARACTER_SET_ID, 0)", CharacterSetDigits) + ", ',')\n"
+           Digits("COALESCE(f.RDB$CHARACTER_SET_ID, 0)", CharacterSetDigits) + "\n    || " +
+           // The scale is 0 or negative: the digits after the point.
+           Digits("-COALESCE(f.RDB$FIELD_SCALE, 0)", ScaleDigits) + ", ',')\n"
            "    FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE\n"
            "    WHERE rf.RDB$RELATION_NAME = ? AND rf.RDB$FIELD_NAME IN (" + (marks.empty() ? "NULL" : marks) + "))\n"
            "    AS VARCHAR(" + std::to_string(ColumnListCharacters) + ") CHARACTER SET UTF8),\n"

@@ -16,6 +16,14 @@ struct TDeclaredColumn
     bool varyingText = false;  // VARCHAR
     unsigned length = 0;       // in bytes
     unsigned characterSet = 0; // of a text
+    unsigned type = 0;         // RDB$FIELD_TYPE
+    unsigned scale = 0;        // digits after the point of an exact number
+
+    // SMALLINT, INTEGER, BIGINT, INT128, or NUMERIC or DECIMAL stored in one
+    // of them with no digits after the point: a column whose values are
+    // whole numbers, each read as itself. A text, a fraction or a floating
+    // point number read as an integer would make two values one.
+    bool ExactInteger() const;
 };
 
 // What a table's open needs to know of the table from the database's

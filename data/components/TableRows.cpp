@@ -126,12 +126,14 @@ void TTableRows::Close()
 
 bool TTableRows::Fetch()
 {
+    answerBytes_ = 0;
     if (!cursor_ && !packedReader_)
         return false;
     bool fetched;
     try {
         if (packedReader_) {
             fetched = packedReader_->Next();
+            answerBytes_ = packedReader_->AnswerBytes();
         } else {
             FbStatus status;
             fetched = cursor_->fetchNext(&status, fetched_->Buffer()) == Firebird::IStatus::RESULT_OK;

@@ -59,6 +59,10 @@ public:
     // engine would go on past the row that failed, and a server would
     // report the end of the rows instead.
     bool Fetch();
+    // The bytes of rows the last Fetch brought from the database, where the
+    // rows come packed; zero when it took its row from an answer already
+    // here, and for the plain SELECT, whose answers are small.
+    std::size_t AnswerBytes() const { return answerBytes_; }
     // The row fetched, into a row of the layout.
     void Store(std::byte* row) const;
     void Close();
@@ -78,4 +82,5 @@ private:
     // Rows come from one of these.
     FbRef<Firebird::IResultSet> cursor_;
     std::unique_ptr<TPackedRowReader> packedReader_;
+    std::size_t answerBytes_ = 0;
 };
