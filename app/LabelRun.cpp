@@ -2,10 +2,12 @@
 
 #include "EarlierList.h"
 #include "LabelPrinter.h"
+#include "LabelProducts.h"
 #include "TerminalText.h"
 #include "UserTexts.h"
 #include "components/IBTransaction.h"
-#include "components/ProductQuery.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -19,15 +21,6 @@ const TWholeFileKind LabelFile{LabelsIsFolderText,
                                LabelsNotWrittenText,
                                StartsAsAPdf,
                                PdfStart.size()};
-
-// The barcode as the table holds it, blanks a CHAR column pads with left out.
-std::string_view Trimmed(const std::string& barcode)
-{
-    std::string_view text = barcode;
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
 
 std::optional<std::vector<TGivenBarcode>> EarlierRowsOf(const TLabelOptions& options)
 {
@@ -57,16 +50,21 @@ TLabelRun::TPrinted TLabelRun::Print(TIBDatabase& database, std::span<const TGiv
     TIBTransaction transaction(database);
     transaction.SetReadOnly(true);
     transaction.StartTransaction();
-    TProductQuery products(database, transaction);
+    TLabelProducts products(database, transaction);
     TLabelPrinter printer(sheet_, firstLabel_, [this](std::string_view bytes) { file_.Append(bytes); });
     TPrinted printed;
-    for (const TGivenBarcode& row : rows) {
-        const auto product = products.Read(row.codigo, row.filial);
-        if (!product || !product->codigoBarra || Trimmed(*product->codigoBarra) != row.barcode) {
-            ++printed.leftOut;
-            continue;
+    // A chunk at a time, in the rows' order: each chunk's labels are on their
+    // pages before the next chunk is read.
+    for (std::size_t start = 0; start < rows.size(); start += TLabelProducts::ChunkRows) {
+        const auto chunk = rows.subspan(start, std::min(TLabelProducts::ChunkRows, rows.size() - start));
+        const auto chunkProducts = products.Read(chunk);
+        for (std::size_t i = 0; i < chunk.size(); ++i) {
+            if (!chunkProducts[i]) {
+                ++printed.leftOut;
+                continue;
+            }
+            printer.Add({.name = chunkProducts[i]->nome, .barcode = chunk[i].barcode, .price = chunkProducts[i]->precoVenda});
         }
-        printer.Add({.name = product->nome, .barcode = row.barcode, .price = product->precoVenda});
     }
     transaction.Commit();
     printed.labels = printer.Labels();

@@ -152,10 +152,12 @@ int RunWithoutWindow(const TCommandLine& commandLine, int argc, char* argv[])
         if (end == TForm1::TPressEnd::Finished && !boxes.ErrorShown())
             codesLost = !PrintCodes(Form1.TakenBarcodeCodes());
         given = Form1.GivenBarcodes();
-        // The labels of the products the press gave a barcode, once it has
-        // walked the whole table; read while the connection is still open.
-        if (labels && end == TForm1::TPressEnd::Finished) {
-            if (Form1.IBDatabase1.Connected()) {
+        // The labels of the products the press gave a barcode and committed,
+        // the list's rows, however it ended; read while the connection is
+        // still open. One the press lost or abandoned (a ping finds it) has
+        // nothing to read them with.
+        if (labels && end != TForm1::TPressEnd::NotRun && end != TForm1::TPressEnd::InvalidDatabase) {
+            if (Form1.IBDatabase1.Connected() && !Form1.IBDatabase1.DropIfLost()) {
                 labelsLost = !PrintLabels(*labels, Form1.IBDatabase1, given);
             } else {
                 WriteTerminalText(stderr, LabelsWithoutConnectionText(labels->ShownPath()) + "\n");

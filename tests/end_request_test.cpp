@@ -7,6 +7,7 @@
 #include "BuildPaths.h"
 #include "Ean13Check.h"
 #include "OtherTransaction.h"
+#include "PdfReaders.h"
 #include "ProdutoRows.h"
 #include "ScriptRun.h"
 #include "SilentServer.h"
@@ -28,6 +29,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -469,10 +471,10 @@ TEST_F(ScriptRun, CtrlCInALockWaitCancelsCommitsAndSaysHowMuch)
                   .toStdString());
 }
 
-TEST_F(ScriptRun, CtrlCInALockWaitLeavesAListOfTheRowsCommitted)
+TEST_F(ScriptRun, CtrlCInALockWaitLeavesAListAndLabelsOfTheRowsCommitted)
 {
     environment.remove("DISPLAY");
-    StartProgram(db->ConnectionName(), {"--sem-janela", "--lista", "dados.csv"});
+    StartProgram(db->ConnectionName(), {"--sem-janela", "--lista", "dados.csv", "--etiquetas", "etiquetas.pdf"});
     WaitForTheLockWait();
 
     ::kill(static_cast<pid_t>(program.processId()), SIGINT);
@@ -485,6 +487,14 @@ TEST_F(ScriptRun, CtrlCInALockWaitLeavesAListOfTheRowsCommitted)
     for (long codigo = 1; codigo <= written; ++codigo)
         list += std::to_string(codigo) + ";1;" + ExpectedBarcode(static_cast<int>(codigo)) + "\n";
     EXPECT_EQ(FileBytes(dir / "dados.csv"), list);
+    // The labels hold the list's rows, in its order.
+    std::vector<std::string> labels;
+    for (long codigo = 1; codigo <= written; ++codigo)
+        labels.push_back("EAN-13:" + ExpectedBarcode(static_cast<int>(codigo)));
+    EXPECT_EQ(ScannedLabels(dir / "etiquetas.pdf", DefaultLabelSheet(), 1, labels.size()), labels);
+    EXPECT_NE(program.readAllStandardOutput().toStdString().find(std::to_string(written) +
+                                                                 " etiqueta(s) gravada(s) em etiquetas.pdf.\n"),
+              std::string::npos);
 }
 
 TEST_F(ScriptRun, SigtermOnAFrozenLinkAbandonsTheConnectionAndEnds)
@@ -501,16 +511,25 @@ TEST_F(ScriptRun, SigtermOnAFrozenLinkAbandonsTheConnectionAndEnds)
             since.start();
             ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
         });
-        StartScriptRun("localhost/" + std::to_string(relay.Port()) + ":" + (dir / "stallable.fdb").string());
+        environment.remove("DISPLAY");
+        StartProgram("localhost/" + std::to_string(relay.Port()) + ":" + (dir / "stallable.fdb").string(),
+                     {"--sem-janela", "--etiquetas", "etiquetas.pdf"});
         ExpectEndedSoon(since, "SIGTERM to a script run on a frozen link");
         EXPECT_TRUE(stall.ActionRan());
     }
     EXPECT_EQ(program.exitCode(), 143);
-    EXPECT_NE(program.readAllStandardError().toStdString().find(
+    const std::string err = program.readAllStandardError().toStdString();
+    EXPECT_NE(err.find(
                   QString::fromUtf8("Cancelado: o banco de dados não respondeu, e a conexão foi abandonada. Os códigos "
                                     "de barras gravados neste toque em Ok foram desfeitos; o próximo Ok recomeça.\n")
                       .toStdString()),
               std::string::npos);
+    // Nothing committed, nothing printed, and the user told why.
+    EXPECT_NE(err.find("As etiquetas n\xC3\xA3o foram gravadas em etiquetas.pdf: a conex\xC3\xA3o com o banco de dados "
+                       "foi perdida.\n"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "etiquetas.pdf"));
     relay.Thaw();
     EXPECT_EQ(CommittedBarcodes(stallable).front()[2], Placeholder);
 }

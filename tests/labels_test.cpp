@@ -2,6 +2,7 @@
 // PdfReaders.h): the library's PDF on its own, then the program's labels
 // (--etiquetas) run as a script runs them, on embedded databases.
 
+#include "DelayRelay.h"
 #include "Ean13Symbol.h"
 #include "LabelPrinter.h"
 #include "LabelSheet.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -373,4 +375,145 @@ TEST_F(LabelScript, RefusedLabelsWriteNothingAndLeaveTheTableAsItWas)
         EXPECT_EQ(FileBytes(dir / "notas.txt"), "nada\n");
     }
     EXPECT_EQ(CommittedBarcodes(db), before);
+}
+
+namespace
+{
+const std::string ListStart = "\xEF\xBB\xBF" "CODIGO;FILIAL;CODIGOBARRA\n";
+
+// The list file's lines for products 1 to `count`, branch 1, in order.
+std::string ListOf(int count)
+{
+    std::string list = ListStart;
+    for (int codigo = 1; codigo <= count; ++codigo)
+        list += std::to_string(codigo) + ";1;" + Barcode(codigo) + "\n";
+    return list;
+}
+}
+
+// A press that stops early has committed some rows, and its list holds
+// exactly those: its labels are the same rows, in the same order.
+TEST_F(LabelScript, APressStoppedByARefusedWriteLabelsTheRowsItCommitted)
+{
+    db.LoadFixture("produto_write_guard.sql");
+    SetSequence(db, "G_REFUSE_AT", 5);
+
+    const auto run = Run({"--sem-janela", "--lista", "lista.csv", "--etiquetas", "etiquetas.pdf"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find(RefusalText), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "4 etiqueta(s) gravada(s) em etiquetas.pdf.\n");
+    EXPECT_EQ(FileBytes(dir / "lista.csv"), ListOf(4));
+    const fs::path pdf = dir / "etiquetas.pdf";
+    ExpectQpdfPasses(pdf);
+    EXPECT_EQ(ScannedLabels(pdf, DefaultLabelSheet(), 1, 4), ScannedAs(Barcodes({1, 2, 3, 4})));
+    const std::string text = PdfText(pdf);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '$'), 4) << text;
+}
+
+// Rows an earlier list names, read a chunk at a time over the chunk's span,
+// matched to the table's rows by key and barcode: a NULL branch, negative
+// codes, a CHAR column's padding, several rows with one key, and rows of the
+// span the list does not name.
+TEST(LabelsFromAList, MatchEachListRowToTheTableRowWithItsKeyAndBarcode)
+{
+    TTempDir dir;
+    const TTestDatabase db = TTestDatabase::CreateEmbedded(dir / "produto.fdb");
+    WriteFile(dir / "tovarind.txt", db.ConnectionName() + "\n");
+    db.ExecuteScript("CREATE TABLE PRODUTO (CODIGO INTEGER, FILIAL INTEGER, CODIGOBARRA CHAR(15),"
+                     " NOME VARCHAR(80), PRECOVENDA NUMERIC(18,3));\n"
+                     "CREATE INDEX PRODUTOPORCODIGO ON PRODUTO (CODIGO);\n");
+    struct TTableRow
+    {
+        const char* codigo;
+        const char* filial;
+        std::string barcode;
+        const char* nome;
+    };
+    const TTableRow table[] = {
+        {"-7", "1", Barcode(17), "MENOS SETE"},
+        {"-3", "NULL", Barcode(13), "MENOS TRES SEM FILIAL"},
+        {"2", "NULL", Barcode(2), "DOIS SEM FILIAL"},
+        {"2", "1", Barcode(2), "DOIS FILIAL UM"},
+        {"3", "1", "7891000100103", "TRES OUTRO CODIGO"},
+        {"3", "1", Barcode(3), "TRES ESTE CODIGO"},
+        {"4", "1", Barcode(4), "QUATRO NAO LISTADO"},
+        {"5", "2", Barcode(5), "CINCO FILIAL DOIS"},
+        {"6", "1", "7891000100110", "SEIS MUDOU"},
+    };
+    std::string rows;
+    for (const TTableRow& row : table)
+        rows += std::string("INSERT INTO PRODUTO VALUES (") + row.codigo + ", " + row.filial + ", '" + row.barcode +
+                "', '" + row.nome + "', 1.5);\n";
+    db.ExecuteScript(rows);
+    // The list in an order of its own: the labels keep it.
+    WriteFile(dir / "lista.csv", ListStart + "5;2;" + Barcode(5) + "\n3;1;" + Barcode(3) + "\n-3;;" + Barcode(13) +
+                                     "\n2;;" + Barcode(2) + "\n6;1;" + Barcode(6) + "\n5;1;" + Barcode(5) + "\n-7;1;" +
+                                     Barcode(17) + "\n2;1;" + Barcode(2) + "\n");
+
+    const auto run = RunScript(dir.Path(), {"--sem-janela", "--etiquetas", "e.pdf", "--da-lista", "lista.csv"});
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+    EXPECT_TRUE(run.out.starts_with("6 etiqueta(s) gravada(s) em e.pdf.\n2 produto(s) da lista ficaram sem etiqueta"))
+        << run.out;
+    const fs::path pdf = dir / "e.pdf";
+    EXPECT_EQ(ScannedLabels(pdf, DefaultLabelSheet(), 1, 6), ScannedAs(Barcodes({5, 3, 13, 2, 17, 2})));
+    const std::string text = PdfText(pdf);
+    std::size_t at = 0;
+    for (const char* nome : {"CINCO FILIAL DOIS", "TRES ESTE CODIGO", "MENOS TRES SEM FILIAL", "DOIS SEM FILIAL",
+                             "MENOS SETE", "DOIS FILIAL UM"}) {
+        const std::size_t found = text.find(std::string(nome) + "\n", at);
+        EXPECT_NE(found, std::string::npos) << nome << " missing, or out of the list's order";
+        at = found == std::string::npos ? at : found + 1;
+    }
+    EXPECT_EQ(text.find("OUTRO CODIGO"), std::string::npos);
+    EXPECT_EQ(text.find("NAO LISTADO"), std::string::npos);
+}
+
+// Over a far link every statement is a round trip (or a few, for a large
+// answer): the labels of a long list cost a round trip for each chunk of
+// rows, not one for each product. Counted at the relay as the client's
+// requests, the turns of the conversation.
+TEST(LabelsFromAList, CostRoundTripsByTheChunkNotByTheProduct)
+{
+    REQUIRE_TEST_SERVER();
+    using namespace std::chrono_literals;
+    constexpr int Products = 2500; // three chunks, the last part-filled
+    TTempDir dir;
+    const TTestDatabase db = TTestDatabase::CreateOnServer(dir / "produto.fdb");
+    db.LoadFixture("produto.sql");
+    std::string rows;
+    for (int codigo = 1; codigo <= Products; ++codigo)
+        rows += "INSERT INTO PRODUTO (CODIGO, FILIAL, CODIGOBARRA, NOME, PRECOVENDA) VALUES (" + std::to_string(codigo) +
+                ", 1, '" + Barcode(codigo) + "', 'PRODUTO " + std::to_string(codigo) + "', 2.5);\n";
+    db.ExecuteScript(rows);
+    WriteFile(dir / "uma.csv", ListOf(1));
+    WriteFile(dir / "todas.csv", ListOf(Products));
+
+    TDelayRelay relay(0ns, 3050);
+    WriteFile(dir / "tovarind.txt",
+              "localhost/" + std::to_string(relay.Port()) + ":" + (dir / "produto.fdb").string() + "\n");
+    const auto requestsFor = [&](const char* list, const char* pdf) {
+        const std::uint64_t before = relay.ClientRequests();
+        const auto run = RunProgram(ProgramPath(), dir.Path(),
+                                    {"--sem-janela", "--etiquetas", pdf, "--da-lista", list},
+                                    {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+        EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+        return std::pair(relay.ClientRequests() - before, run.out);
+    };
+    const auto [one, oneOut] = requestsFor("uma.csv", "uma.pdf");
+    const auto [all, allOut] = requestsFor("todas.csv", "todas.pdf");
+    EXPECT_EQ(oneOut, "1 etiqueta(s) gravada(s) em uma.pdf.\n");
+    EXPECT_EQ(allOut, std::to_string(Products) + " etiqueta(s) gravada(s) em todas.pdf.\n");
+    // Every product's name, in the list's order, across the chunks' seams.
+    const std::string text = PdfText(dir / "todas.pdf");
+    std::size_t at = 0;
+    for (int codigo = 1; codigo <= Products; ++codigo) {
+        at = text.find("PRODUTO " + std::to_string(codigo) + "\n", at);
+        ASSERT_NE(at, std::string::npos) << codigo;
+    }
+    // One request a product would be 2,499 more; a statement a chunk, its
+    // answer in a few parts, a few dozen at most.
+    RecordProperty("requests_one_label", static_cast<int>(one));
+    RecordProperty("requests_2500_labels", static_cast<int>(all));
+    EXPECT_LT(all - one, static_cast<std::uint64_t>(Products / 25)) << one << " requests for one label, " << all
+                                                                     << " for " << Products;
 }

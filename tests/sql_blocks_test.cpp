@@ -1,4 +1,5 @@
 #include "client/IBError.h"
+#include "components/ProductQuery.h"
 #include "components/TableDescription.h"
 #include "components/TakenBarcodeQuery.h"
 #include "ProdutoComponents.h"
@@ -112,6 +113,13 @@ TEST(SqlBlocks, TheTakenCodesQueryKeptInDocsIsTheOneThePressSends)
     ExpectKept(TakenBarcodeCodesSql({"PRODUTO", "CODIGO", "CODIGOBARRA"}, {"7", 11}), "taken-barcode-codes-produto.sql");
     ExpectKept(AnyOtherCodesBarcodeSql({"PRODUTO", "CODIGO", "CODIGOBARRA"}, {"7", 11}),
                "any-other-codes-barcode-produto.sql");
+}
+
+// The statement the labels read their products with, a chunk of rows at a
+// time over the chunk's span of codes and barcodes.
+TEST(SqlBlocks, TheLabelsProductQueryKeptInDocsIsTheOneTheLabelsSend)
+{
+    ExpectKept(TProductQuery::SpanSql(), "label-products-produto.sql");
 }
 
 // The statement the window's table describes PRODUTO with as it opens: the

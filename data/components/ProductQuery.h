@@ -3,8 +3,10 @@
 #include "components/IBQuery.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class TIBDatabase;
 class TIBTransaction;
@@ -18,18 +20,40 @@ struct TProductFacts
     std::optional<std::string> codigoBarra; // none for NULL
 };
 
-// Reads PRODUTO's NOME, PRECOVENDA and CODIGOBARRA of one row by its key
-// (CODIGO and FILIAL), in the caller's transaction, one statement prepared
-// once for a branch and once for a NULL one.
+// A product row as the span's statement reads it: its key in text, as the
+// engine writes the column's integer (whatever its width), and its facts.
+struct TProductRow
+{
+    std::string codigo;
+    std::optional<std::string> filial; // none for NULL
+    TProductFacts facts;
+};
+
+// The bounds of a span of PRODUTO: CODIGO and CODIGOBARRA both within their
+// bounds, ends included.
+struct TProductSpan
+{
+    std::int32_t firstCodigo = 0;
+    std::int32_t lastCodigo = 0;
+    std::string firstBarcode;
+    std::string lastBarcode;
+};
+
+// Reads PRODUTO's rows in a span, in the caller's transaction, one statement
+// a span (prepared once): many labels cost a round trip for each span, not
+// one for each product. The key's index and the barcode's both serve it.
 class TProductQuery
 {
 public:
     TProductQuery(TIBDatabase& database, TIBTransaction& transaction);
 
-    // Nothing when no row has that key; the first row when several do.
-    std::optional<TProductFacts> Read(std::int32_t codigo, std::optional<std::int32_t> filial);
+    // Hands each row of the span to `row`, in no particular order, as it is
+    // read; a row's texts are valid during the call only.
+    void ReadSpan(const TProductSpan& span, const std::function<void(const TProductRow&)>& row);
+
+    // The statement's text.
+    static std::string SpanSql();
 
 private:
-    TIBQuery withFilial_;
-    TIBQuery withoutFilial_;
+    TIBQuery span_;
 };
