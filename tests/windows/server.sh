@@ -79,7 +79,7 @@ set_sequence() { # database name value
 hold_update() { # database n
   local database=$1 tries=0
   set_sequence "$database" G_STALL_AT "$2"
-  coproc stall { timeout 300 isql-fb -q "$FB_TEST_SERVER:$database" >/dev/null 2>&1; }
+  coproc stall { exec timeout 300 isql-fb -q "$FB_TEST_SERVER:$database" >/dev/null 2>&1; }
   # First on the way out: a program still waiting on the row can then end.
   cleanups=("kill $stall_PID 2>/dev/null" "${cleanups[@]}")
   stall_input=${stall[1]}
@@ -114,9 +114,11 @@ drive_press() {
   wine_bounded 60 "$driver" "$@" || fail "the driver could not: $*"
 }
 start_pressing_program() {
-  wine_bounded 170 "$windows_gui" "$@" &
+  timeout -k 1 170 wine "$windows_gui" "$@" &
   program=$!
-  cleanups+=("kill $program 2>/dev/null")
+  # Killed, with timeout's child, when a failure leaves it running: CTest
+  # would otherwise wait for the output it holds until the bound.
+  cleanups+=("pkill -KILL -P $program 2>/dev/null; kill -KILL $program 2>/dev/null")
 }
 
 # Presses the only button of the box captioned as the program's boxes (the
