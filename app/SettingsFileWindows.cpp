@@ -1,6 +1,7 @@
 #include "SettingsFile.h"
 
 #include "UserTexts.h"
+#include "Windows1252.h"
 #include "WindowsFiles.h"
 
 #include <windows.h>
@@ -32,15 +33,8 @@ std::wstring SettingsPath(const std::string& path)
 
 std::optional<std::string> InAnsiCodePage(std::u32string_view characters)
 {
-    std::wstring wide;
-    for (const char32_t character : characters) {
-        if (character < 0x10000) {
-            wide += static_cast<wchar_t>(character);
-        } else {
-            wide += static_cast<wchar_t>(0xD800 + ((character - 0x10000) >> 10));
-            wide += static_cast<wchar_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
-        }
-    }
+    const std::u16string utf16 = Utf16FromCharacters(characters);
+    const std::wstring wide(utf16.begin(), utf16.end());
     // No best fit: "ã" must not quietly become "a" in a file's name.
     BOOL lacking = FALSE;
     const int size = static_cast<int>(wide.size());

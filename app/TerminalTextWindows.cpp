@@ -1,6 +1,7 @@
 #include "TerminalText.h"
 
 #include "Windows1252.h"
+#include "WindowsFiles.h"
 
 #include <windows.h>
 
@@ -13,13 +14,11 @@
 
 namespace
 {
+// wchar_t is UTF-16 on Windows.
 std::wstring FromCp1252(const std::string& text)
 {
-    std::wstring wide;
-    wide.reserve(text.size());
-    for (const char byte : text)
-        wide += static_cast<wchar_t>(Windows1252ToUnicode(static_cast<unsigned char>(byte)));
-    return wide;
+    const std::u16string utf16 = Utf16FromWindows1252(text);
+    return std::wstring(utf16.begin(), utf16.end());
 }
 
 // The console's handle behind a stream, or nothing when the stream goes to
@@ -85,23 +84,8 @@ std::string ArgumentToCp1252(const std::string& argument)
 {
     if (argument.empty())
         return {};
-    const int size = static_cast<int>(argument.size());
-    const int length = MultiByteToWideChar(CP_ACP, 0, argument.data(), size, nullptr, 0);
-    if (length <= 0)
+    const std::wstring wide = WideFromCodePage(argument, CP_ACP);
+    if (wide.empty())
         return std::string(argument.size(), '?');
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, argument.data(), size, wide.data(), length);
-    std::string cp1252;
-    cp1252.reserve(wide.size());
-    for (std::size_t at = 0; at < wide.size(); ++at) {
-        char32_t character = wide[at];
-        // A character beyond the first plane is one "?", not two.
-        if (character >= 0xD800 && character <= 0xDBFF && at + 1 < wide.size() && wide[at + 1] >= 0xDC00 &&
-            wide[at + 1] <= 0xDFFF) {
-            character = 0x10000 + ((character - 0xD800) << 10) + (wide[at + 1] - 0xDC00);
-            ++at;
-        }
-        cp1252 += UnicodeToWindows1252(character).value_or('?');
-    }
-    return cp1252;
+    return Windows1252FromUtf16(std::u16string(wide.begin(), wide.end()));
 }

@@ -214,8 +214,36 @@ TEST(Windows1252, ConvertsEveryCharacterTheCodePageHas)
         {"‘’“”•–—˜™š›œžŸ", "\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E\x9F"},
         {"\u00A0¡ÿ", "\xA0\xA1\xFF"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(Utf8ToWindows1252(c.utf8), c.cp1252) << c.utf8;
+        // The same characters as the systems' UTF-16 (Windows' wide
+        // strings, QString), both ways.
+        const std::u16string utf16 = Utf16FromCharacters(Utf8Characters(c.utf8).value());
+        EXPECT_EQ(Windows1252FromUtf16(utf16), c.cp1252) << c.utf8;
+        EXPECT_EQ(Utf16FromWindows1252(c.cp1252), utf16) << c.utf8;
+    }
+}
+
+// What the systems give that the code page lacks: one "?" a character, a
+// character beyond U+FFFF (two UTF-16 units) too.
+TEST(Windows1252, FromUtf16ACharacterTheCodePageLacksIsOneQuestionMark)
+{
+    struct TLacking
+    {
+        std::u16string utf16;
+        std::string cp1252;
+    };
+    const TLacking cases[] = {
+        {u"中", "?"},
+        {u"a😀b", "a?b"},                         // a surrogate pair
+        {u"\U0010FFFF€", "?\x80"},               // the last character there is
+        {std::u16string{u'x', char16_t(0xD83D), u'y'}, "x?y"}, // a lone high surrogate
+        {std::u16string{char16_t(0xDE00)}, "?"},  // a lone low surrogate
+        {std::u16string{char16_t(0xD83D)}, "?"},  // cut short at the end
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Windows1252FromUtf16(c.utf16), c.cp1252) << testing::PrintToString(c.cp1252);
+    EXPECT_EQ(Utf16FromCharacters(U"😀"), (std::u16string{char16_t(0xD83D), char16_t(0xDE00)}));
 }
 
 TEST(Windows1252, EveryByteStandsForOneCharacterThatConvertsBack)

@@ -87,3 +87,43 @@ std::string Utf8ToWindows1252(std::string_view utf8)
     }
     return result;
 }
+
+std::u16string Utf16FromWindows1252(std::string_view text)
+{
+    std::u16string utf16;
+    utf16.reserve(text.size());
+    for (const char byte : text)
+        utf16 += static_cast<char16_t>(Windows1252ToUnicode(static_cast<unsigned char>(byte)));
+    return utf16;
+}
+
+std::string Windows1252FromUtf16(std::u16string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        char32_t character = text[at];
+        if (character >= 0xD800 && character <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
+            text[at + 1] <= 0xDFFF) {
+            character = 0x10000 + ((character - 0xD800) << 10) + (text[at + 1] - 0xDC00);
+            ++at;
+        }
+        result += UnicodeToWindows1252(character).value_or('?');
+    }
+    return result;
+}
+
+std::u16string Utf16FromCharacters(std::u32string_view characters)
+{
+    std::u16string utf16;
+    utf16.reserve(characters.size());
+    for (const char32_t character : characters) {
+        if (character < 0x10000) {
+            utf16 += static_cast<char16_t>(character);
+        } else {
+            utf16 += static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10));
+            utf16 += static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
+        }
+    }
+    return utf16;
+}

@@ -22,3 +22,17 @@ std::optional<std::u32string> Utf8Characters(std::string_view text);
 // program's constant texts: bytes that are not UTF-8, or a character the code
 // page lacks, are a programming error and throw std::logic_error.
 std::string Utf8ToWindows1252(std::string_view utf8);
+
+// The systems' wide texts (Windows' wchar_t, Qt's QString) are UTF-16; the
+// conversions live here once, each backend adding only its string type.
+
+// Every Windows-1252 character is in the Basic Multilingual Plane: one
+// UTF-16 unit a byte.
+std::u16string Utf16FromWindows1252(std::string_view text);
+
+// Characters the code page lacks become '?', one for a character beyond
+// U+FFFF too (a surrogate pair); a lone surrogate is one '?'.
+std::string Windows1252FromUtf16(std::u16string_view text);
+
+// Characters as UTF-16: those beyond U+FFFF as a surrogate pair.
+std::u16string Utf16FromCharacters(std::u32string_view characters);

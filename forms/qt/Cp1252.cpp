@@ -2,20 +2,17 @@
 
 #include "Windows1252.h"
 
+#include <QStringView>
+
+// QString is UTF-16: only the string type changes.
 QString FromCp1252(std::string_view text)
 {
-    QString result;
-    result.reserve(static_cast<qsizetype>(text.size()));
-    for (char c : text)
-        result += QChar(static_cast<char16_t>(Windows1252ToUnicode(static_cast<unsigned char>(c))));
-    return result;
+    const std::u16string utf16 = Utf16FromWindows1252(text);
+    return QString(reinterpret_cast<const QChar*>(utf16.data()), static_cast<qsizetype>(utf16.size()));
 }
 
 std::string ToCp1252(const QString& text)
 {
-    std::string result;
-    result.reserve(static_cast<std::size_t>(text.size()));
-    for (const QChar c : text)
-        result += UnicodeToWindows1252(c.unicode()).value_or('?');
-    return result;
+    const QStringView view(text);
+    return Windows1252FromUtf16(std::u16string_view(view.utf16(), static_cast<std::size_t>(view.size())));
 }

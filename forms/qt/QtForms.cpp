@@ -1,4 +1,4 @@
-#include "QtForms.h"
+#include "Forms.h"
 
 #include "Cp1252.h"
 #include "ScreenPlacement.h"
@@ -133,7 +133,7 @@ std::string TFrameworkSession::ExecutablePath()
     return ToCp1252(QCoreApplication::applicationFilePath());
 }
 
-void PostToWindowThread(std::function<void()> work)
+void PostToWindowThread(std::function<void()> work) noexcept
 {
     QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
 }

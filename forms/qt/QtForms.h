@@ -111,7 +111,3 @@ private:
     TBeforeQt beforeQt_;
     QApplication application_;
 };
-
-void PostToWindowThread(std::function<void()> work);
-void HandleEventsOnce();
-void QuitEventLoop();

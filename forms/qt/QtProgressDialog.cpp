@@ -54,6 +54,10 @@ void TProgressDialog::Restart()
 
 void TProgressDialog::reject()
 {
+    // Once until Restart(): Esc and the close box still reach the dialog
+    // once Cancelar is disabled.
+    if (!cancelButton_->isEnabled())
+        return;
     // Stays open: the press ends as soon as the database lets it.
     cancelButton_->setEnabled(false);
     cancel_();

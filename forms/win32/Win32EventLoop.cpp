@@ -41,17 +41,42 @@ TEventLoop& TEventLoop::Current()
     return *loop;
 }
 
+TEventLoop* TEventLoop::Running() noexcept
+{
+    return currentLoop;
+}
+
 void TEventLoop::Post(std::function<void()> work)
 {
     bool wake = false;
     {
         std::lock_guard lock(postedGuard_);
-        // One message stands for the whole queue: it is run to the end.
-        wake = posted_.empty();
+        // One message stands for the whole queue: it is run to the end. A
+        // wake that could not be posted is tried again here.
+        wake = posted_.empty() || wakeLost_;
         posted_.push_back(std::move(work));
+        if (wake)
+            wakeLost_ = false;
     }
-    if (wake && !PostMessageW(window_.get(), PostedWorkMessage, 0, 0))
-        ThrowLastError("PostMessageW");
+    if (wake)
+        Wake();
+}
+
+void TEventLoop::Wake()
+{
+    // Never throws: the caller may be any thread, outside any handler. A
+    // full message queue is remembered, and the next Post or HandleEvents
+    // makes up for it.
+    if (!PostMessageW(window_.get(), PostedWorkMessage, 0, 0)) {
+        std::lock_guard lock(postedGuard_);
+        wakeLost_ = true;
+    }
+}
+
+bool TEventLoop::TakeLostWake()
+{
+    std::lock_guard lock(postedGuard_);
+    return std::exchange(wakeLost_, false);
 }
 
 void TEventLoop::RunPostedWork()
@@ -71,9 +96,13 @@ void TEventLoop::RunPostedWork()
             work();
         } catch (...) {
             // What is still queued has no message of its own any more.
-            std::lock_guard lock(postedGuard_);
-            if (!posted_.empty())
-                PostMessageW(window_.get(), PostedWorkMessage, 0, 0);
+            bool rest = false;
+            {
+                std::lock_guard lock(postedGuard_);
+                rest = !posted_.empty();
+            }
+            if (rest)
+                Wake();
             throw;
         }
     }
@@ -83,6 +112,11 @@ void TEventLoop::HandleEvents(DWORD timeout)
 {
     if (GetCurrentThreadId() != thread_)
         throw std::logic_error("events are handled on the window's thread only");
+    // Work whose wake was lost runs in this round, without waiting.
+    if (TakeLostWake()) {
+        RunPostedWork();
+        timeout = 0;
+    }
     // Returns at once when something is queued already, sent messages too.
     MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     MSG message;

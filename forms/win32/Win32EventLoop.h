@@ -31,10 +31,12 @@ public:
 
     // std::logic_error without a session.
     static TEventLoop& Current();
+    // Null without a session.
+    static TEventLoop* Running() noexcept;
 
     bool ShowsWindows() const { return kind_ == TSessionKind::Window; }
 
-    // Any thread.
+    // Any thread; never throws (a lost wake is made up for later).
     void Post(std::function<void()> work);
     // Waits up to `timeout` ms for a message, then handles every one queued.
     void HandleEvents(DWORD timeout);
@@ -70,6 +72,9 @@ public:
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void RunPostedWork();
+    // Posts the message that runs the queue; remembers when it could not.
+    void Wake();
+    bool TakeLostWake();
     // Keys the loop takes before dispatch: a modeless dialog's navigation,
     // Esc in a form.
     bool Intercepted(MSG& message);
@@ -79,6 +84,7 @@ private:
     TWindowClass windowClass_;
     std::mutex postedGuard_;
     std::deque<std::function<void()>> posted_;
+    bool wakeLost_ = false; // under postedGuard_
     std::atomic<bool> quit_ = false;
     std::atomic<int> exitCode_ = 0;
     std::vector<TForm*> forms_;

@@ -204,7 +204,3 @@ public:
 private:
     std::unique_ptr<TEventLoop> loop_;
 };
-
-void PostToWindowThread(std::function<void()> work);
-void HandleEventsOnce();
-void QuitEventLoop();

@@ -195,6 +195,10 @@ void TProgressDialog::Restart()
 void TProgressDialog::Cancel()
 {
     const HWND button = Item(ProgressCancelId);
+    // Once until Restart(): Esc and the close box still reach the dialog
+    // once Cancelar is disabled.
+    if (!IsWindowEnabled(button))
+        return;
     // The dialog keeps the focus, so Esc still reaches it.
     if (GetFocus() == button)
         SetFocus(window_.get());

@@ -1,4 +1,4 @@
-#include "Win32Forms.h"
+#include "Forms.h"
 
 #include "Win32Api.h"
 #include "Win32Dpi.h"
@@ -47,9 +47,11 @@ std::string TFrameworkSession::ExecutablePath()
     }
 }
 
-void PostToWindowThread(std::function<void()> work)
+void PostToWindowThread(std::function<void()> work) noexcept
 {
-    TEventLoop::Current().Post(std::move(work));
+    // Work posted once the session is over has no thread left to run on.
+    if (TEventLoop* loop = TEventLoop::Running())
+        loop->Post(std::move(work));
 }
 
 void HandleEventsOnce()
