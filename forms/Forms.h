@@ -72,6 +72,14 @@
 #include <optional>
 #include <string>
 
+// The system's boxes: the backend's MessageBoxes file implements them.
+class TSystemMessageBoxes : public TMessageBoxes
+{
+public:
+    void ShowMessage(const std::string& caption, const std::string& text) override;
+    void ShowError(const std::string& caption, const std::string& text) override;
+};
+
 void PostToWindowThread(std::function<void()> work) noexcept;
 void HandleEventsOnce();
 void QuitEventLoop();
@@ -124,5 +132,4 @@ static_assert(ButtonContract<TButton>);
 static_assert(TimerContract<TTimer>);
 static_assert(ProgressDialogContract<TProgressDialog>);
 static_assert(SessionContract<TFrameworkSession>);
-static_assert(std::derived_from<TSystemMessageBoxes, TMessageBoxes>);
 static_assert(noexcept(PostToWindowThread({})));

@@ -86,13 +86,6 @@ private:
     QPushButton* cancelButton_;
 };
 
-class TSystemMessageBoxes : public TMessageBoxes
-{
-public:
-    void ShowMessage(const std::string& caption, const std::string& text) override;
-    void ShowError(const std::string& caption, const std::string& text) override;
-};
-
 class TFrameworkSession
 {
 public:

@@ -1,4 +1,4 @@
-#include "QtForms.h"
+#include "Forms.h"
 
 #include "Cp1252.h"
 #include "ScreenPlacement.h"

@@ -183,13 +183,6 @@ private:
     TWindowOwner window_; // last: destroyed first
 };
 
-class TSystemMessageBoxes : public TMessageBoxes
-{
-public:
-    void ShowMessage(const std::string& caption, const std::string& text) override;
-    void ShowError(const std::string& caption, const std::string& text) override;
-};
-
 class TFrameworkSession
 {
 public:

@@ -1,4 +1,4 @@
-#include "Win32Forms.h"
+#include "Forms.h"
 
 #include "UserTexts.h"
 #include "Win32Api.h"
