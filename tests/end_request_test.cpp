@@ -553,13 +553,7 @@ TEST_P(EndRequestWhileConnecting, SaysCanceladoWithNoneWritten)
     TSilentServer silent;
     WriteFile(dir / "tovarind.txt", silent.DatabaseName("/dados/loja.fdb") + "\n");
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DISPLAY");
-    environment.insert("LANG", "C.UTF-8");
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
-    program.start(QString::fromStdString(ProgramPath()), {"--sem-janela"});
-    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(StartScript(program, dir.Path(), {"--sem-janela"}));
     ASSERT_TRUE(silent.WaitForClient(60000)) << "the program never connected";
 
     ::kill(static_cast<pid_t>(program.processId()), GetParam().signal);

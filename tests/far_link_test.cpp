@@ -138,6 +138,34 @@ std::string CancelledLineOf(long written)
         .toStdString();
 }
 
+// A catalogue of placeholders on the server, reached through the thin link.
+struct TNarrowLinkStore
+{
+    TNarrowLinkStore()
+    {
+        db.LoadFixture("produto.sql");
+        db.LoadFixture("produto_write_guard.sql");
+        db.ExecuteScript("SET TERM ^;\n"
+                         "EXECUTE BLOCK AS\n"
+                         "  DECLARE i INTEGER = 1;\n"
+                         "BEGIN\n"
+                         "  WHILE (i <= " + std::to_string(NarrowLinkRows) + ") DO\n"
+                         "  BEGIN\n"
+                         "    INSERT INTO PRODUTO (CODIGO, FILIAL, CODIGOBARRA) VALUES (:i, 1, '0000000000000');\n"
+                         "    i = i + 1;\n"
+                         "  END\n"
+                         "END^\n"
+                         "SET TERM ;^\n");
+        relay.SetPace(NarrowLinkBytes, NarrowLinkInterval);
+        WriteFile(dir / "tovarind.txt",
+                  "localhost/" + std::to_string(relay.Port()) + ":" + (dir / "produto.fdb").string() + "\n");
+    }
+
+    TTempDir dir;
+    TTestDatabase db = TTestDatabase::CreateOnServer(dir / "produto.fdb");
+    TDelayRelay relay{NarrowLinkDelay, 3050};
+};
+
 long BarcodesGiven(const TTestDatabase& db)
 {
     return std::stol(*db.Scalar("SELECT COUNT(*) FROM PRODUTO WHERE CODIGOBARRA <> '" + Placeholder + "'"));
@@ -158,34 +186,12 @@ class NarrowLink : public testing::TestWithParam<TNarrowLinkCancel>
 TEST_P(NarrowLink, ACancelBehindALargeAnswerEndsAsCanceladoWithItsRowsCommitted)
 {
     REQUIRE_TEST_SERVER();
-    TTempDir dir;
-    auto db = TTestDatabase::CreateOnServer(dir / "produto.fdb");
-    db.LoadFixture("produto.sql");
-    db.LoadFixture("produto_write_guard.sql");
-    db.ExecuteScript("SET TERM ^;\n"
-                     "EXECUTE BLOCK AS\n"
-                     "  DECLARE i INTEGER = 1;\n"
-                     "BEGIN\n"
-                     "  WHILE (i <= " + std::to_string(NarrowLinkRows) + ") DO\n"
-                     "  BEGIN\n"
-                     "    INSERT INTO PRODUTO (CODIGO, FILIAL, CODIGOBARRA) VALUES (:i, 1, '0000000000000');\n"
-                     "    i = i + 1;\n"
-                     "  END\n"
-                     "END^\n"
-                     "SET TERM ;^\n");
-    TDelayRelay relay(NarrowLinkDelay, 3050);
-    relay.SetPace(NarrowLinkBytes, NarrowLinkInterval);
-    WriteFile(dir / "tovarind.txt",
-              "localhost/" + std::to_string(relay.Port()) + ":" + (dir / "produto.fdb").string() + "\n");
-
+    TNarrowLinkStore store;
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DISPLAY");
-    environment.insert("LANG", "C.UTF-8");
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
-    program.start(QString::fromStdString(ProgramPath()), {"--sem-janela", "--lista", "dados.csv"});
-    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(StartScript(program, store.dir.Path(), {"--sem-janela", "--lista", "dados.csv"}));
+    auto& relay = store.relay;
+    const auto& db = store.db;
+    const TTempDir& dir = store.dir;
     // The read's first answer is on its way, seconds long through the thin
     // pipe: the end request comes then.
     const auto deadline = std::chrono::steady_clock::now() + 120s;
@@ -224,34 +230,11 @@ INSTANTIATE_TEST_SUITE_P(EndRequests, NarrowLink,
 TEST(NarrowLink, FrozenAsTheEndRequestComesIsAbandonedAndNothingIsCommitted)
 {
     REQUIRE_TEST_SERVER();
-    TTempDir dir;
-    auto db = TTestDatabase::CreateOnServer(dir / "produto.fdb");
-    db.LoadFixture("produto.sql");
-    db.LoadFixture("produto_write_guard.sql");
-    db.ExecuteScript("SET TERM ^;\n"
-                     "EXECUTE BLOCK AS\n"
-                     "  DECLARE i INTEGER = 1;\n"
-                     "BEGIN\n"
-                     "  WHILE (i <= " + std::to_string(NarrowLinkRows) + ") DO\n"
-                     "  BEGIN\n"
-                     "    INSERT INTO PRODUTO (CODIGO, FILIAL, CODIGOBARRA) VALUES (:i, 1, '0000000000000');\n"
-                     "    i = i + 1;\n"
-                     "  END\n"
-                     "END^\n"
-                     "SET TERM ;^\n");
-    TDelayRelay relay(NarrowLinkDelay, 3050);
-    relay.SetPace(NarrowLinkBytes, NarrowLinkInterval);
-    WriteFile(dir / "tovarind.txt",
-              "localhost/" + std::to_string(relay.Port()) + ":" + (dir / "produto.fdb").string() + "\n");
-
+    TNarrowLinkStore store;
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DISPLAY");
-    environment.insert("LANG", "C.UTF-8");
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
-    program.start(QString::fromStdString(ProgramPath()), {"--sem-janela"});
-    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(StartScript(program, store.dir.Path(), {"--sem-janela"}));
+    auto& relay = store.relay;
+    const auto& db = store.db;
     const auto deadline = std::chrono::steady_clock::now() + 120s;
     while (UpdatesTried(db) == 0 && program.state() == QProcess::Running &&
            std::chrono::steady_clock::now() < deadline)

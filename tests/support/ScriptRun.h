@@ -49,6 +49,20 @@ inline TScriptRunResult RunProgram(const std::string& program, const std::filesy
     return result;
 }
 
+// Starts the built program without a window in a folder, with no display
+// in its environment and in the C.UTF-8 locale, for a test that signals it
+// while it runs; true once it has started.
+inline bool StartScript(QProcess& program, const std::filesystem::path& folder, const QStringList& arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(QString::fromStdString(folder.string()));
+    program.start(QString::fromStdString(ProgramPath()), arguments);
+    return program.waitForStarted();
+}
+
 // Runs the built program in a folder, with no display in its environment,
 // as a script under cron does, and waits for it to end. The embedded engine
 // needs no password.
