@@ -262,15 +262,6 @@ protected:
 
     TScriptRunResult Run(const QStringList& arguments) const { return RunScript(dir.Path(), arguments); }
 
-    std::vector<std::string> FolderNames() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir.Path()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     static constexpr int Products = 12;
     TTempDir dir;
     TTestDatabase db = TTestDatabase::CreateEmbedded(dir / "produto.fdb");
@@ -293,7 +284,7 @@ TEST_F(LabelScript, APressPrintsALabelForEachProductItGaveABarcode)
     ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
     EXPECT_EQ(run.out, "Acabou\n12 etiqueta(s) gravada(s) em etiquetas.pdf.\n");
     // Only the file asked for, nothing left half-written beside it.
-    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"etiquetas.pdf", "produto.fdb", "tovarind.txt"}));
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"etiquetas.pdf", "produto.fdb", "tovarind.txt"}));
 
     const fs::path pdf = dir / "etiquetas.pdf";
     ExpectQpdfPasses(pdf);
@@ -337,7 +328,7 @@ TEST_F(LabelScript, RefusedLabelsWriteNothingAndLeaveTheTableAsItWas)
     WriteFile(dir / "lista-alheia.csv", "CODIGO;NOME\n1;X\n");
     WriteFile(dir / "lista-errada.csv", "\xEF\xBB\xBF" "CODIGO;FILIAL;CODIGOBARRA\n1;1;7000000000010\n2;1;7000000000021\n");
     const auto before = CommittedBarcodes(db);
-    const auto names = FolderNames();
+    const auto names = dir.FileNames();
     struct TRefusal
     {
         QStringList arguments;
@@ -371,7 +362,7 @@ TEST_F(LabelScript, RefusedLabelsWriteNothingAndLeaveTheTableAsItWas)
         EXPECT_EQ(run.exitStatus, 64);
         EXPECT_TRUE(run.err.starts_with(refusal.told)) << run.err;
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(FolderNames(), names);
+        EXPECT_EQ(dir.FileNames(), names);
         EXPECT_EQ(FileBytes(dir / "notas.txt"), "nada\n");
     }
     EXPECT_EQ(CommittedBarcodes(db), before);

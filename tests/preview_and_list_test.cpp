@@ -86,16 +86,6 @@ protected:
 
     TScriptRunResult Run(const QStringList& arguments) const { return RunScript(dir.Path(), arguments); }
 
-    // The files in the folder, by name.
-    std::vector<std::string> FolderNames() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir.Path()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     TTempDir dir;
     TTestDatabase db = TTestDatabase::CreateEmbedded(dir / "produto.fdb");
 };
@@ -267,7 +257,7 @@ TEST_P(PreviewOfACatalogue, ListsRowForRowWhatThePressThenGivesAndWritesNothing)
     EXPECT_EQ(FileBytes(dir / "dados.csv"), GivenAsList(given));
     EXPECT_EQ(FileBytes(dir / "previa.csv"), GivenAsList(given));
     // No temporary file left behind.
-    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"dados.csv", "previa.csv", "produto.fdb", "tovarind.txt"}));
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"dados.csv", "previa.csv", "produto.fdb", "tovarind.txt"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(PreviewCatalogues, PreviewOfACatalogue, testing::ValuesIn(PreviewCatalogues),
@@ -400,7 +390,7 @@ TEST_P(BadInput, IsRefusedWithAClearMessageAndStatus64BeforeAnythingIsRead)
     fs::create_symlink(dir / "alvo.csv", dir / "elo.csv");
     WriteFile(dir / "alvo.csv", "kept\n");
     const std::string databaseBytes = FileBytes(dir / "produto.fdb");
-    const std::vector<std::string> names = FolderNames();
+    const std::vector<std::string> names = dir.FileNames();
 
     const auto run = Run(GetParam().arguments);
     EXPECT_EQ(run.exitStatus, 64);
@@ -409,7 +399,7 @@ TEST_P(BadInput, IsRefusedWithAClearMessageAndStatus64BeforeAnythingIsRead)
     EXPECT_EQ(run.err.back(), '\n');
     // Not even opened: an attachment alone would rewrite the database header.
     EXPECT_EQ(FileBytes(dir / "produto.fdb"), databaseBytes);
-    EXPECT_EQ(FolderNames(), names);
+    EXPECT_EQ(dir.FileNames(), names);
     EXPECT_EQ(FileBytes(dir / "alvo.csv"), "kept\n");
 }
 

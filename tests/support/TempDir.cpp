@@ -1,5 +1,6 @@
 #include "TempDir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -39,4 +40,13 @@ void WriteFile(const std::filesystem::path& file, const std::string& content)
     out << content;
     if (!out)
         throw std::runtime_error("cannot write " + file.string());
+}
+
+std::vector<std::string> TTempDir::FileNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // A fresh folder under the system's temporary folder, removed with its contents.
 class TTempDir
@@ -13,6 +14,8 @@ public:
     TTempDir& operator=(const TTempDir&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
+    // The names of the files in it, sorted.
+    std::vector<std::string> FileNames() const;
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
 private:
