@@ -572,13 +572,9 @@ TEST(PartialLists, LeftByAKilledRunAreRemovedByTheNextRunButALiveRunsIsKept)
             }
             return std::nullopt;
         };
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove("DISPLAY");
-        environment.insert("LANG", "C.UTF-8");
-        program.setProcessEnvironment(environment);
-        program.setWorkingDirectory(QString::fromStdString((dir / "a").string()));
         // The read waits on product 2 once the partial list is made.
-        program.start(QString::fromStdString(ProgramPath()), arguments);
+        if (!StartScript(program, dir / "a", arguments))
+            return std::string();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!made() && program.state() != QProcess::NotRunning && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -596,6 +592,10 @@ TEST(PartialLists, LeftByAKilledRunAreRemovedByTheNextRunButALiveRunsIsKept)
     QProcess live;
     const std::string livePartial = startWaitingRun(live);
     ASSERT_NE(livePartial, "");
+    // It removes the leftover once its own is made and held.
+    const auto removed = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (partials().size() > 1 && std::chrono::steady_clock::now() < removed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(partials(), std::vector<std::string>{livePartial});
 
     // A run for the same list meanwhile leaves the live run's alone.
