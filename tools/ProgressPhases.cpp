@@ -6,42 +6,18 @@
 
 #include "Application.h"
 #include "Cp1252.h"
+#include "FramedWindow.h"
 #include "ProgressTimeline.h"
 #include "Unit1.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
 
 #include <cstdio>
 
 namespace
 {
-// The offscreen platform has no window manager: a window's caption is
-// drawn by Qt's own title bar, above the window's real contents.
-QPixmap Framed(QWidget& window)
-{
-    const QPixmap contents = window.grab();
-    QStyleOptionTitleBar title;
-    title.initFrom(&window);
-    title.text = window.windowTitle();
-    title.titleBarState = Qt::WindowActive;
-    title.titleBarFlags = Qt::Window | Qt::WindowTitleHint;
-    title.state |= QStyle::State_Active;
-    const int height = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, &window);
-    title.rect = QRect(0, 0, contents.width() / contents.devicePixelRatio(), height);
-
-    QPixmap framed(QSize(title.rect.width() + 2, height + contents.height() / contents.devicePixelRatio() + 2));
-    framed.fill(Qt::darkGray);
-    QPainter painter(&framed);
-    painter.translate(1, 1);
-    window.style()->drawComplexControl(QStyle::CC_TitleBar, &title, &painter, &window);
-    painter.drawPixmap(0, height, contents);
-    return framed;
-}
-
 class TQuietBoxes : public TMessageBoxes
 {
 public:

@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "Cp1252.h"
+#include "FramedWindow.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -13,8 +14,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QTimer>
 
 #include <cstdio>
@@ -23,29 +22,6 @@
 
 namespace
 {
-// The offscreen platform has no window manager: a window's caption is
-// drawn by Qt's own title bar, above the window's real contents.
-QPixmap Framed(QWidget& window)
-{
-    const QPixmap contents = window.grab();
-    QStyleOptionTitleBar title;
-    title.initFrom(&window);
-    title.text = window.windowTitle();
-    title.titleBarState = Qt::WindowActive;
-    title.titleBarFlags = Qt::Window | Qt::WindowTitleHint;
-    title.state |= QStyle::State_Active;
-    const int height = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, &window);
-    title.rect = QRect(0, 0, contents.width() / contents.devicePixelRatio(), height);
-
-    QPixmap framed(QSize(title.rect.width() + 2, height + contents.height() / contents.devicePixelRatio() + 2));
-    framed.fill(Qt::darkGray);
-    QPainter painter(&framed);
-    painter.translate(1, 1);
-    window.style()->drawComplexControl(QStyle::CC_TitleBar, &title, &painter, &window);
-    painter.drawPixmap(0, height, contents);
-    return framed;
-}
-
 // The press's closing message is not part of the picture.
 class TQuietBoxes : public TMessageBoxes
 {
